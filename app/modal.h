@@ -1,0 +1,20 @@
+#pragma once
+// Every modal dialog of the program (file dialogs, message boxes) runs
+// through here, so that tests can answer the real, fully set-up dialog.
+
+#include <QDialog>
+
+#include <functional>
+
+namespace modal {
+
+// Runs the dialog and returns its result code.
+int exec(QDialog &dialog);
+
+// While set, exec() hands the dialog to the responder instead of running
+// it; the responder accepts or rejects it (a message box through one of its
+// buttons) and returns the result code.
+using Responder = std::function<int(QDialog &)>;
+void setResponder(Responder responder);
+
+} // namespace modal

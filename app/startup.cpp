@@ -1,0 +1,70 @@
+#include "app/startup.h"
+
+#include "actions/Unit5.h"
+#include "app/LOGOMAIN.h"
+#include "app/Unit6.h"
+#include "metadata/dop.h"
+#include "snippets/Unit3.h"
+#include "stylesheet/Unit4.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
+namespace startup {
+
+void createForms()
+{
+    htmledit = new Thtmledit;
+    hiddenform = new Thiddenform;
+    Form2 = new TForm2;
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form6 = new TForm6;
+}
+
+void destroyForms()
+{
+    delete Form6;
+    Form6 = nullptr;
+    delete Form5;
+    Form5 = nullptr;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete hiddenform;
+    hiddenform = nullptr;
+    delete htmledit;
+    htmledit = nullptr;
+}
+
+int run(int argc, char **argv)
+{
+#ifndef Q_OS_WIN
+    // A file-size limit must fail a write with an error the user sees, not
+    // end the program with the page unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own texts (standard buttons, file dialogs) in Russian.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    createForms();
+    htmledit->show();
+    const int code = QApplication::exec();
+    destroyForms();
+    return code;
+}
+
+} // namespace startup

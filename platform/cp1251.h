@@ -1,0 +1,30 @@
+#pragma once
+// The Windows-1251 code page: every file the program reads or writes is
+// single-byte text in it. All 256 byte values decode and encode back to the
+// same byte (0x98, unassigned in the code page, travels as U+0098).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace cp1251 {
+
+// Bytes to text, one character per byte, line breaks untouched.
+QString decode(QByteArrayView bytes);
+
+// Bytes of a text file to the lines of a text control, joined by '\n'.
+// CR LF, LF and CR each end a line; the break that ends the last line adds
+// no empty line after it.
+QString decodeLines(QByteArrayView bytes);
+
+// True when the character has a byte of its own in the code page.
+bool encodable(char16_t c);
+
+// Text to bytes. A character outside the code page is written as an HTML
+// numeric character reference ("&#8470;"), so a page keeps every character
+// the user typed or pasted; a surrogate pair becomes one reference.
+QByteArray encode(QStringView text);
+void appendEncoded(QByteArray &out, QStringView text);
+
+} // namespace cp1251

@@ -1,0 +1,281 @@
+#include "platform/inifile.h"
+
+#include "platform/atomicfile.h"
+#include "platform/cp1251.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kEscape = QStringLiteral("\\#");
+
+QStringList readLines(const QString &path, bool *exists = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (exists)
+            *exists = false;
+        return {};
+    }
+    if (exists)
+        *exists = true;
+    const QString text = cp1251::decodeLines(file.readAll());
+    if (text.isEmpty())
+        return {};
+    return text.split(u'\n');
+}
+
+QStringView trimmed(QStringView s)
+{
+    return s.trimmed();
+}
+
+// The name inside a "[section]" line, or nothing for any other line.
+std::optional<QStringView> sectionName(QStringView line)
+{
+    const QStringView t = trimmed(line);
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    if (close < 0)
+        return trimmed(t.mid(1));
+    return trimmed(t.mid(1, close - 1));
+}
+
+bool isComment(QStringView line)
+{
+    return trimmed(line).startsWith(u';');
+}
+
+// For a key line, the position of its "=" and the key name.
+std::optional<qsizetype> keyEquals(QStringView line, QStringView key)
+{
+    if (isComment(line))
+        return std::nullopt;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    if (trimmed(line.left(eq)).compare(key, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return eq;
+}
+
+struct Location {
+    qsizetype sectionLine = -1;   // the header of the first matching section
+    qsizetype keyLine = -1;       // the first matching key in it
+    qsizetype lastLine = -1;      // the last non-blank line of that section
+    qsizetype eq = -1;
+};
+
+Location locate(const QStringList &lines, const QString &section, const QString &key)
+{
+    Location loc;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto name = sectionName(lines[i]);
+        if (loc.sectionLine < 0) {
+            if (name && name->compare(section, Qt::CaseInsensitive) == 0) {
+                loc.sectionLine = i;
+                loc.lastLine = i;
+            }
+            continue;
+        }
+        if (name)
+            break;
+        if (!trimmed(lines[i]).isEmpty())
+            loc.lastLine = i;
+        if (loc.keyLine < 0) {
+            if (const auto eq = keyEquals(lines[i], key)) {
+                loc.keyLine = i;
+                loc.eq = *eq;
+            }
+        }
+    }
+    return loc;
+}
+
+bool needsEscape(const QString &value)
+{
+    if (value.startsWith(kEscape))
+        return true;
+    for (const QChar c : value) {
+        if (c == u'\r' || c == u'\n' || !cp1251::encodable(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+int hexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString IniFile::storedForm(const QString &value)
+{
+    if (!needsEscape(value))
+        return value;
+    QString out = kEscape;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        default:
+            if (cp1251::encodable(c.unicode()))
+                out += c;
+            else
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+QString IniFile::valueOf(const QString &stored)
+{
+    if (!stored.startsWith(kEscape))
+        return stored;
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = kEscape.size(); i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        if (c != u'\\' || i + 1 >= stored.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = stored[i + 1];
+        if (next == u'\\') {
+            out += u'\\';
+            ++i;
+        } else if (next == u'r') {
+            out += u'\r';
+            ++i;
+        } else if (next == u'n') {
+            out += u'\n';
+            ++i;
+        } else if (next == u'u' && i + 5 < stored.size()) {
+            int code = 0;
+            bool ok = true;
+            for (int k = 0; k < 4 && ok; ++k) {
+                const int d = hexDigit(stored[i + 2 + k]);
+                ok = d >= 0;
+                code = code * 16 + d;
+            }
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 5;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool IniFile::parseInteger(const QString &text, int &value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return false;
+    quint64 acc = 0;
+    for (; i < n; ++i) {
+        const int d = base == 16 ? hexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - '0' : -1);
+        if (d < 0)
+            return false;
+        acc = acc * quint64(base) + quint64(d);
+        if (acc > 0xFFFFFFFFull)
+            return false;
+    }
+    if (base == 16) {
+        // Hexadecimal text covers the 32 bits, as a typed constant would.
+        const qint32 bits = qint32(quint32(acc));
+        value = negative ? -bits : bits;
+        return true;
+    }
+    if (acc > quint64(std::numeric_limits<int>::max()) + (negative ? 1u : 0u))
+        return false;
+    value = negative ? int(-qint64(acc)) : int(acc);
+    return true;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const QStringList lines = readLines(m_path);
+    const Location loc = locate(lines, section, key);
+    if (loc.keyLine < 0)
+        return def;
+    return valueOf(lines[loc.keyLine].mid(loc.eq + 1));
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    const QString text = readString(section, key, QString());
+    int value = 0;
+    return parseInteger(text, value) ? value : def;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    bool exists = false;
+    QStringList lines = readLines(m_path, &exists);
+    if (!exists && QFile::exists(m_path))
+        throw tarm::iniWriteError(m_path);   // there, but not readable
+    const QString line = key + u'=' + storedForm(value);
+    const Location loc = locate(lines, section, key);
+    if (loc.keyLine >= 0)
+        lines[loc.keyLine] = line;
+    else if (loc.sectionLine >= 0)
+        lines.insert(loc.lastLine + 1, line);
+    else
+        lines << u'[' + section + u']' << line;
+
+    QByteArray bytes;
+    for (const QString &l : std::as_const(lines)) {
+        cp1251::appendEncoded(bytes, l);
+        bytes += "\r\n";
+    }
+    try {
+        atomicfile::write(m_path, bytes);
+    } catch (const tarm::Error &) {
+        throw tarm::iniWriteError(m_path);
+    }
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}

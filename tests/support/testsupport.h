@@ -1,0 +1,83 @@
+#pragma once
+// What the tests share: a temporary data directory as the current
+// directory, the six forms created as start-up creates them, scripted
+// answers to modal dialogs, and a recorder in place of the desktop's file
+// handler.
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QMessageBox;
+
+namespace testsupport {
+
+// A fresh folder made the process's current directory for the test's life.
+class DataDir {
+public:
+    // withShippedData: a copy of the repository's data/ folder inside.
+    explicit DataDir(bool withShippedData = false);
+    ~DataDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const { return m_dir.filePath(relative); }
+    void write(const QString &relative, const QByteArray &bytes) const;
+    QByteArray read(const QString &relative) const;
+    bool exists(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// The repository's source folder (for data/ and fixtures).
+QString sourceDir();
+
+// The six forms, created and destroyed as start-up and shutdown do.
+class Forms {
+public:
+    Forms();
+    ~Forms();
+};
+
+// Answers the modal dialogs the program runs, in order. Each answer gets
+// the real dialog and returns its result; a dialog nobody answers fails the
+// test and is rejected.
+class ModalScript {
+public:
+    using Answer = std::function<int(QDialog &)>;
+    ModalScript();
+    ~ModalScript();
+    ModalScript &then(Answer answer);
+    // What was shown, one line per dialog: "title | text" for message
+    // boxes, "title" for other dialogs.
+    const QStringList &shown() const { return m_shown; }
+    int pending() const { return int(m_answers.size()); }
+
+private:
+    QList<Answer> m_answers;
+    QStringList m_shown;
+};
+
+// Answers: choose a file in a file dialog, press a message box's button
+// with the given text, or cancel.
+ModalScript::Answer chooseFile(const QString &path);
+ModalScript::Answer pressButton(const QString &text);
+ModalScript::Answer cancel();
+
+// Records the paths handed to the desktop's file handler.
+class OpenRecorder {
+public:
+    OpenRecorder();
+    ~OpenRecorder();
+    const QStringList &paths() const { return m_paths; }
+
+private:
+    QStringList m_paths;
+};
+
+} // namespace testsupport
