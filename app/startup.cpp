@@ -16,10 +16,18 @@
 #include <csignal>
 #endif
 
+// The pictures live in the program's library, which the linker would
+// otherwise leave out of a static build.
+static void loadPictures()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace startup {
 
 void createForms()
 {
+    loadPictures();
     htmledit = new Thtmledit;
     hiddenform = new Thiddenform;
     Form2 = new TForm2;
