@@ -12,11 +12,61 @@ private Q_SLOTS:
             all += char(b);
         const QString text = cp1251::decode(all);
         QCOMPARE(text.size(), 256);
-        QCOMPARE(text[0x98], QChar(0x98));
-        QCOMPARE(text[0xC0], QChar(0x0410));   // А
-        QCOMPARE(text[0xB9], QChar(0x2116));   // №
-        QCOMPARE(text[0xA0], QChar(0x00A0));   // no-break space
+        QCOMPARE(text[0x98], QChar(0x98));    // unassigned: carried through
+        QCOMPARE(text[0xC0], QChar(0x0410));  // А
+        QCOMPARE(text[0xFF], QChar(0x044F));  // я
+        QCOMPARE(text[0xA8], QChar(0x0401));  // Ё
+        QCOMPARE(text[0xB9], QChar(0x2116));  // №
+        QCOMPARE(text[0x88], QChar(0x20AC));  // €
+        QCOMPARE(text[0xA0], QChar(0x00A0));  // no-break space
         QCOMPARE(cp1251::encode(text), all);
+        for (int b = 0; b < 256; ++b)
+            QVERIFY(cp1251::encodable(text[b].unicode()));
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << QStringLiteral("<p>a</p>") << QByteArray("<p>a</p>");
+        QTest::newRow("cyrillic") << QStringLiteral("Привет") << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2");
+        QTest::newRow("outside: greek") << QStringLiteral("αβ") << QByteArray("&#945;&#946;");
+        QTest::newRow("outside: emoji as one reference")
+            << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << QByteArray("a&#128512;b");
+        QTest::newRow("outside: lone surrogate") << QString(QChar(0xD800)) << QByteArray("&#55296;");
+        QTest::newRow("outside between cyrillic") << QStringLiteral("я☃я") << QByteArray("\xFF&#9731;\xFF");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void encode()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(cp1251::encode(text), bytes);
+        QByteArray appended("x");
+        cp1251::appendEncoded(appended, text);
+        QCOMPARE(appended, "x" + bytes);
+    }
+
+    void decodeLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb");
+        QTest::newRow("lf") << QByteArray("a\nb\n") << QStringLiteral("a\nb");
+        QTest::newRow("cr") << QByteArray("a\rb\r") << QStringLiteral("a\nb");
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("no final break") << QByteArray("a\r\nb") << QStringLiteral("a\nb");
+        QTest::newRow("empty last line kept") << QByteArray("a\r\n\r\n") << QStringLiteral("a\n");
+        QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QStringLiteral("a\n\nb");
+        QTest::newRow("only a break") << QByteArray("\r\n") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("cyrillic") << QByteArray("\xC0\r\n") << QStringLiteral("А");
+    }
+    void decodeLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(cp1251::decodeLines(bytes), text);
     }
 };
 

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace testsupport {
 
 QString sourceDir()
@@ -140,6 +144,45 @@ OpenRecorder::OpenRecorder()
 OpenRecorder::~OpenRecorder()
 {
     shellopen::setHandlerForTests({});
+}
+
+bool rerunUnprivileged(const char *testFunction)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(testFunction);
+    return false;
+#else
+    if (::geteuid() != 0)
+        return false;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(testFunction)});
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        qWarning("%s", output.constData());
+    [&] {
+        QVERIFY2(finished, "the unprivileged run did not finish");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }();
+    return true;
+#endif
+}
+
+void openToEveryone(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+    const QDir dir(path);
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir())
+            openToEveryone(entry.filePath());
+        else
+            QFile::setPermissions(entry.filePath(), QFileDevice::Permissions(0x6666));
+    }
 }
 
 } // namespace testsupport

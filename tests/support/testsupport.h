@@ -80,4 +80,14 @@ private:
     QStringList m_paths;
 };
 
+// Permission bits stop nothing for root. A test that needs them to work
+// calls this first: as root it runs the same test function again in a
+// child process as the user "nobody" and returns true (the caller then
+// returns); as an ordinary user it returns false and the test goes on.
+// The child's failures fail the parent.
+bool rerunUnprivileged(const char *testFunction);
+
+// Makes a folder and everything in it usable by the unprivileged child.
+void openToEveryone(const QString &path);
+
 } // namespace testsupport

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test on a Debian 12 machine.
+#   ./dev.sh run     install what is missing, build, start the editor in .run/data
+#   ./dev.sh test    install what is missing, build, run every test
+#   ./dev.sh bench   build in Release and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+packages=(
+  build-essential cmake
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+  fonts-liberation
+  xvfb xauth xclip x11-utils
+  chromium
+  desktop-file-utils xdg-utils shared-mime-info
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # build-dir build-type [cmake options...]
+  local dir=$1 type=$2
+  shift 2
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    build "$root/build" RelWithDebInfo
+    # The data directory is made once from data/ and kept, so the settings
+    # the program writes there survive the next run.
+    data="$root/.run/data"
+    if [ ! -d "$data" ]; then
+      mkdir -p "$data"
+      cp -R "$root/data/." "$data/"
+    fi
+    cd "$data"
+    exec "$root/build/app/tarm"
+    ;;
+  test)
+    install_packages
+    build "$root/build" RelWithDebInfo
+    cd "$root/build"
+    ctest --output-on-failure -j"$jobs"
+    ;;
+  bench)
+    install_packages
+    build "$root/build-release" Release
+    "$root/build-release/bench/tarm_bench"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

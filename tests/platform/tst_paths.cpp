@@ -1,0 +1,99 @@
+// The data directory's paths, and handing a file to the desktop's handler.
+
+#include "platform/datapaths.h"
+#include "platform/errors.h"
+#include "platform/shellopen.h"
+#include "support/testsupport.h"
+
+#include <QtTest>
+
+using testsupport::DataDir;
+
+class TestPaths : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void composed()
+    {
+        const QString d = QStringLiteral("/home/u/data");
+        QCOMPARE(datapaths::optionsFile(d), QStringLiteral("/home/u/data/_opt.conf"));
+        QCOMPARE(datapaths::metadataFile(d), QStringLiteral("/home/u/data/_mds.conf"));
+        QCOMPARE(datapaths::previewFile(d), QStringLiteral("/home/u/data/_tmf/temp.html"));
+        QCOMPARE(datapaths::helpPage(d), QStringLiteral("/home/u/data/help/index.html"));
+        QCOMPARE(datapaths::styleWorkFile(d), QStringLiteral("/home/u/data/_tmf/tcssf.css"));
+        QCOMPARE(datapaths::styleDemoPage(d), QStringLiteral("/home/u/data/_tmf/tcss.html"));
+        QCOMPARE(datapaths::actionFile(d, QStringLiteral("kl1h.act")), QStringLiteral("/home/u/data/actions/kl1h.act"));
+        QCOMPARE(datapaths::samplePage(d, QStringLiteral("kalendar3\\kalendar3.html")),
+                 QStringLiteral("/home/u/data/actions/Samples/kalendar3/kalendar3.html"));
+        QCOMPARE(datapaths::samplePage(d, QString()), QStringLiteral("/home/u/data/actions/Samples/"));
+        // At the root the separator doubles, naming the same file.
+        QCOMPARE(datapaths::optionsFile(QStringLiteral("/")), QStringLiteral("//_opt.conf"));
+    }
+
+    void currentFollowsTheProcess()
+    {
+        DataDir dir;
+        QCOMPARE(datapaths::current(), QDir(dir.path()).canonicalPath());
+        QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+        QCOMPARE(datapaths::current(), QStringLiteral("/"));
+    }
+
+    // The real xdg-open with a stand-in handler registered for HTML pages:
+    // the path arrives whole, and nothing in it is run.
+    void hostilePathRunsNothing()
+    {
+        DataDir dir;
+        const QString home = dir.file(QStringLiteral("home"));
+        QDir().mkpath(home + QStringLiteral("/config"));
+        QDir().mkpath(home + QStringLiteral("/share/applications"));
+        const QString record = dir.file(QStringLiteral("opened.txt"));
+        QFile script(dir.file(QStringLiteral("handler.sh")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$TARM_RECORD\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile desktop(home + QStringLiteral("/share/applications/recorder.desktop"));
+        QVERIFY(desktop.open(QIODevice::WriteOnly));
+        desktop.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.fileName().toUtf8()
+                      + " %f\nMimeType=text/html;\n");
+        desktop.close();
+        QFile mimeapps(home + QStringLiteral("/config/mimeapps.list"));
+        QVERIFY(mimeapps.open(QIODevice::WriteOnly));
+        mimeapps.write("[Default Applications]\ntext/html=recorder.desktop\n");
+        mimeapps.close();
+
+        const QString folder = dir.file(QStringLiteral("a b 'q' \"d\" $(touch PWNED) `touch PWNED2` Дом"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString page = folder + QStringLiteral("/page.html");
+        QFile(page).open(QIODevice::WriteOnly);
+
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toUtf8());
+        qputenv("XDG_DATA_DIRS", (home + QStringLiteral("/share:/usr/share")).toUtf8());
+        qputenv("TARM_RECORD", record.toUtf8());
+        qunsetenv("BROWSER");
+        // xdg-open consults the desktop's handlers only when it sees a display.
+        qputenv("DISPLAY", ":99");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        shellopen::open(page);
+        auto recorded = [&] {
+            QFile got(record);
+            return got.open(QIODevice::ReadOnly) ? QString::fromUtf8(got.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), page, 10000);
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("PWNED"))));
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("PWNED2"))));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("PWNED")));
+    }
+
+    void testHandlerStandsIn()
+    {
+        QStringList seen;
+        shellopen::setHandlerForTests([&](const QString &p) { seen << p; });
+        shellopen::open(QStringLiteral("/x/y.html"));
+        shellopen::setHandlerForTests({});
+        QCOMPARE(seen, QStringList{QStringLiteral("/x/y.html")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
