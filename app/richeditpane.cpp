@@ -1,5 +1,7 @@
 #include "app/richeditpane.h"
 
+#include <QKeyEvent>
+
 RichEditPane::RichEditPane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -8,6 +10,13 @@ RichEditPane::RichEditPane(QWidget *parent)
 void RichEditPane::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT keyDown();
+    // Tab belongs to the window for moving between controls; the pane never
+    // types a tab character, even when there is nowhere else to go.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && tabChangesFocus() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 

@@ -1,0 +1,353 @@
+// The main window as the user meets it: layout, menus, status bar, the
+// caret position text, the standard edit commands, Help and the dialogs.
+
+#include "app/LOGOMAIN.h"
+#include "app/richeditpane.h"
+#include "actions/Unit5.h"
+#include "app/Unit6.h"
+#include "metadata/dop.h"
+#include "stylesheet/Unit4.h"
+#include "support/testsupport.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+QString menuTree(const QList<QAction *> &actions, const QString &indent = QString())
+{
+    QString out;
+    for (QAction *a : actions) {
+        if (a->isSeparator()) {
+            out += indent + QStringLiteral("-\n");
+            continue;
+        }
+        out += indent + a->text();
+        if (!a->shortcut().isEmpty())
+            out += QStringLiteral(" [") + a->shortcut().toString() + u']';
+        out += u'\n';
+        if (QMenu *sub = a->menu())
+            out += menuTree(sub->actions(), indent + QStringLiteral("  "));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DataDir> m_dir;
+    std::unique_ptr<Forms> m_forms;
+    Thtmledit *w = nullptr;
+
+    void typeText(const QString &text) { QTest::keyClicks(w->RichEdit1, text); }
+    QString caretText() const { return w->panelText(2); }
+
+    void setText(const QString &text)
+    {
+        w->RichEdit1->setPlainText(text);
+        w->RichEdit1->document()->setModified(false);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<DataDir>(true);
+        m_forms = std::make_unique<Forms>();
+        w = htmledit;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->RichEdit1->setFocus();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dir.reset();
+    }
+
+    void windowAndPane()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Тарм"));
+        QCOMPARE(w->centralWidget()->size(), QSize(674, 435 - w->statusBar()->height()));
+        QVERIFY(w->RichEdit1->hasFocus());
+        const QFontInfo font(w->RichEdit1->font());
+        QVERIFY2(font.family() == QStringLiteral("Courier New") || font.family() == QStringLiteral("Liberation Mono"),
+                 qPrintable(font.family()));
+        QVERIFY(font.fixedPitch());
+        QCOMPARE(font.pointSize(), 10);
+        QCOMPARE(w->RichEdit1->palette().color(QPalette::Text), QColor(0, 0, 128));
+        QCOMPARE(w->RichEdit1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(w->RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // Tab moves on instead of typing a tab character.
+        QTest::keyClick(w->RichEdit1, Qt::Key_Tab);
+        QVERIFY(!w->RichEdit1->toPlainText().contains(u'\t'));
+    }
+
+    void toolbarRowsAtDesignWidth()
+    {
+        const QStringList row1 = {"ToolButton2", "ToolButton1", "ToolButton3", "ToolButton4", "ToolButton38",
+                                  "ToolButton5", "ToolButton34", "ToolButton35", "ToolButton31", "ToolButton32",
+                                  "ToolButton33", "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9",
+                                  "ToolButton10", "ToolButton11", "ToolButton12", "ToolButton13", "ToolButton14"};
+        const QStringList row2 = {"ToolButton15", "ToolButton16", "ToolButton17", "ToolButton18", "ToolButton19",
+                                  "ToolButton20", "ToolButton21", "ToolButton22", "ToolButton23", "ToolButton24",
+                                  "ToolButton36", "ToolButton25", "ToolButton26", "ToolButton37", "ToolButton27",
+                                  "ToolButton28", "ToolButton29", "ToolButton30"};
+        auto checkRow = [&](const QStringList &names, int y) {
+            int x = 0;
+            for (const QString &name : names) {
+                const QWidget *c = w->control<QWidget>(name);
+                QVERIFY2(c, qPrintable(name));
+                QCOMPARE(c->y(), y);
+                QCOMPARE(c->x(), x);
+                const bool separator = !qobject_cast<const QToolButton *>(c);
+                QCOMPARE(c->size(), separator ? QSize(8, 22) : QSize(24, 22));
+                x += c->width();
+            }
+        };
+        checkRow(row1, 0);
+        checkRow(row2, 22);
+        QCOMPARE(w->ToolBar1->height(), 44);
+        QCOMPARE(w->RichEdit1->y(), 44);
+    }
+
+    void buttonsSayWhatTheyDo()
+    {
+        for (QToolButton *b : w->ToolBar1->findChildren<QToolButton *>()) {
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(b->accessibleName(), b->toolTip());
+            QCOMPARE(b->statusTip(), b->toolTip());
+            QVERIFY(!b->icon().isNull());
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+        QCOMPARE(w->control<QToolButton>("ToolButton24")->toolTip(), QStringLiteral("Всавить флажок"));
+        QCOMPARE(w->control<QToolButton>("ToolButton31")->toolTip(), QStringLiteral("Вырезать"));
+        QCOMPARE(w->control<QToolButton>("ToolButton1")->toolTip(), QStringLiteral("Создать новый документ"));
+    }
+
+    void hintOfTheControlUnderThePointer()
+    {
+        QToolButton *link = w->control<QToolButton>("ToolButton18");
+        QTest::mouseMove(link, link->rect().center());
+        QTRY_COMPARE(w->panelText(0), QStringLiteral("Гиперссылка"));
+        QTest::mouseMove(w->RichEdit1->viewport(), QPoint(50, 50));
+        QTRY_COMPARE(w->panelText(0), QString());
+    }
+
+    void menuTreeAndContextMenu()
+    {
+        const QString expected = QStringLiteral(
+            "Файл\n  Создать [Ctrl+N]\n  Открыть [Ctrl+O]\n  Сохранить [Ctrl+S]\n  Сохранить как...\n  -\n  Выйти\n"
+            "Правка\n  Отменить [Ctrl+Z]\n  -\n  Вырезать [Ctrl+X]\n  Копировать [Ctrl+C]\n  Вставить [Ctrl+V]\n  -\n"
+            "  Выделить Все [Ctrl+A]\n"
+            "Вид\n  Панели инструментов\n    Стандартная\n    Форматирование\n    Основные\n    Формы\n    Примечания\n  -\n"
+            "Вставка\n  Новый параграф\n  Пробел\n  Новая строка\n  Гиперссылка\n  Гиперссылка на почту\n"
+            "  Вставить изображение\n  Вставить линию\n  -\n  Формы\n    Новая форма\n    Флажок\n    Переключатель\n"
+            "    Кнопка\n    Поле\n    Поле multiline\n    Невидимое поле\n  -\n  Примечания\n    Вставить Java - скрипт\n"
+            "    Комментарии\n"
+            "Редакторы\n  Дополнительных полей [F7]\n  Файлов CSS [F8]\n"
+            "Действия\n  Новое действие [F9]\n  -\n  Действия с ICQ\n    Добавить в ICQ\n    Отправить сообщение\n"
+            "    Определить статус\n    Домашняя страница в ICQ\n  -\n  Добавить в избранное\n  Сделать стартовой\n"
+            "Просмотр\n  Просмотр [F5]\n"
+            "Справка\n  Помощь [F1]\n  -\n  О программе\n");
+        QCOMPARE(menuTree(w->menuBar()->actions()), expected);
+        QCOMPARE(menuTree(w->PopupMenu1->actions()),
+                 QStringLiteral("Отменить [Ctrl+Z]\nВырезать [Ctrl+X]\nКопировать [Ctrl+C]\nВставить [Ctrl+V]\n"
+                                "Выделить Все [Ctrl+A]\n-\nПросмотр\n"));
+        for (const char *name : {"N30", "N31", "N32", "N33", "N34"})
+            QVERIFY(w->control<QAction>(name)->isChecked());
+        // Pictures where the menus show them.
+        for (const char *name : {"N2", "N57", "N36", "N52", "N19", "N56", "N8"})
+            QVERIFY2(!w->control<QAction>(name)->icon().isNull(), name);
+        QVERIFY(!w->control<QMenu>("ICQ1")->icon().isNull());
+        QVERIFY(w->control<QAction>("N4")->isSeparator());
+        QVERIFY(w->control<QAction>("N27")->isSeparator());
+    }
+
+    void statusPanels()
+    {
+        const int widths[4] = {200, 50, 60, 50};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i + 1))->width(), widths[i]);
+        QCOMPARE(w->panelText(1), QString());
+        typeText(QStringLiteral("x"));
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+        QCOMPARE(w->panelText(3), QString());
+        QTest::keyClick(w->RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+        QCOMPARE(w->panelText(3), QString());
+    }
+
+    void caretTextIsTheOldPositionForKeys()
+    {
+        setText(QStringLiteral("first\nsecond\nthird"));
+        w->RichEdit1->moveCursor(QTextCursor::Start);
+        QTest::keyClick(w->RichEdit1, Qt::Key_Down);
+        QCOMPARE(caretText(), QStringLiteral("0 : 0"));
+        QTest::keyClick(w->RichEdit1, Qt::Key_Right);
+        QCOMPARE(caretText(), QStringLiteral("1 : 0"));
+        QTest::keyClick(w->RichEdit1, Qt::Key_End);
+        QCOMPARE(caretText(), QStringLiteral("1 : 1"));
+        QTest::keyClick(w->RichEdit1, Qt::Key_Left);
+        QCOMPARE(caretText(), QStringLiteral("1 : 6"));
+    }
+
+    void caretTextIsTheNewPositionForClicks()
+    {
+        setText(QStringLiteral("line zero\nline one\nline two\nline three\nline four"));
+        QTextCursor c(w->RichEdit1->document()->findBlockByNumber(3));
+        c.setPosition(c.position() + 5);
+        const QRect r = w->RichEdit1->cursorRect(c);
+        QTest::mouseClick(w->RichEdit1->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
+        QCOMPARE(caretText(), QStringLiteral("3 : 5"));
+        // Commands that move the caret leave the text alone.
+        w->control<QAction>("Action2")->trigger();
+        QCOMPARE(caretText(), QStringLiteral("3 : 5"));
+    }
+
+    void wrappedLinesCountAsSeveral()
+    {
+        const QString longLine = QString(300, u'w');   // wider than the pane
+        setText(longLine + QStringLiteral("\nafter"));
+        const QTextBlock first = w->RichEdit1->document()->firstBlock();
+        const int wrapped = first.layout()->lineCount();
+        QVERIFY2(wrapped >= 2, "the long line should wrap");
+        // A click on the second text line reports the lines above it.
+        QTextCursor c(first.next());
+        c.setPosition(c.position() + 2);
+        const QRect r = w->RichEdit1->cursorRect(c);
+        QTest::mouseClick(w->RichEdit1->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
+        QCOMPARE(caretText(), QStringLiteral("%1 : 2").arg(wrapped));
+        // Within a wrapped line the column counts from the start of its display line.
+        QTextCursor inside(first);
+        inside.setPosition(first.layout()->lineAt(1).textStart() + 3);
+        w->RichEdit1->setTextCursor(inside);
+        QTest::keyClick(w->RichEdit1, Qt::Key_Shift);
+        QCOMPARE(caretText(), QStringLiteral("1 : 3"));
+    }
+
+    void caretTextUsesTheSelectionEnd()
+    {
+        setText(QStringLiteral("abc\ndef"));
+        QTextCursor c(w->RichEdit1->document());
+        c.setPosition(6);
+        c.setPosition(1, QTextCursor::KeepAnchor);   // selected backwards
+        w->RichEdit1->setTextCursor(c);
+        QTest::keyClick(w->RichEdit1, Qt::Key_Shift);
+        QCOMPARE(caretText(), QStringLiteral("1 : 2"));
+    }
+
+    void editCommandAvailability()
+    {
+        QAction *cut = w->control<QAction>("EditCut1");
+        QAction *copy = w->control<QAction>("EditCopy1");
+        QAction *paste = w->control<QAction>("EditPaste1");
+        QAction *undo = w->control<QAction>("EditUndo1");
+        QAction *all = w->control<QAction>("EditSelectAll1");
+        QToolButton *cutButton = w->control<QToolButton>("ToolButton31");
+        QAction *cutItem = w->control<QAction>("N10");
+        QAction *cutPopup = w->control<QAction>("N24");
+
+        QVERIFY(!cut->isEnabled() && !copy->isEnabled());
+        QVERIFY(!cutButton->isEnabled() && !cutItem->isEnabled() && !cutPopup->isEnabled());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(all->isEnabled());
+
+        QTest::keyClick(w->RichEdit1, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(cut->isEnabled() && copy->isEnabled());
+        QVERIFY(cutButton->isEnabled() && cutItem->isEnabled() && cutPopup->isEnabled());
+
+        QGuiApplication::clipboard()->clear();
+        QTRY_VERIFY(!paste->isEnabled());
+        QVERIFY(!w->control<QAction>("N12")->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        QTRY_VERIFY(paste->isEnabled());
+        QVERIFY(w->control<QAction>("N22")->isEnabled());
+
+        // The commands act on the pane, from the toolbar and the menus.
+        cutButton->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\n"));
+        QVERIFY(undo->isEnabled());
+        w->control<QAction>("N9")->trigger();
+        QVERIFY(w->RichEdit1->toPlainText().endsWith(QStringLiteral("</html>\n")));
+        w->control<QAction>("N25")->trigger();
+        QCOMPARE(w->RichEdit1->textCursor().selectedText().size(), w->RichEdit1->document()->characterCount() - 1);
+        w->control<QAction>("N21")->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("<html>")));
+
+        setText(QString());
+        QVERIFY(!all->isEnabled());
+    }
+
+    void helpOpensThePageOfTheDataDirectory()
+    {
+        OpenRecorder opened;
+        QTest::keyClick(w, Qt::Key_F1);
+        QCOMPARE(opened.paths(), QStringList{m_dir->path() + QStringLiteral("/help/index.html")});
+    }
+
+    void dialogsShowBesideTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("key");
+        QTest::newRow("metadata") << "N19" << int(Qt::Key_F7);
+        QTest::newRow("style sheet") << "CSS1" << int(Qt::Key_F8);
+        QTest::newRow("actions") << "N56" << int(Qt::Key_F9);
+        QTest::newRow("about") << "N66" << 0;
+    }
+    void dialogsShowBesideTheMainWindow()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, key);
+        QWidget *dialog = item == QStringLiteral("N19") ? static_cast<QWidget *>(Form2)
+                          : item == QStringLiteral("CSS1") ? static_cast<QWidget *>(Form4)
+                          : item == QStringLiteral("N56") ? static_cast<QWidget *>(Form5)
+                                                          : static_cast<QWidget *>(Form6);
+        QVERIFY(!dialog->isVisible());
+        if (key)
+            QTest::keyClick(w, Qt::Key(key));
+        else
+            w->control<QAction>(item)->trigger();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->isWindow());
+        QVERIFY(!dialog->isModal());
+        QVERIFY(w->isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Back to the main window, then the same command brings the dialog
+        // to the front again; still one window.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->control<QAction>(item)->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        int shown = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != w && !qobject_cast<QMenu *>(top))
+                ++shown;
+        QCOMPARE(shown, 1);
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void exitClosesTheWindowAndWritesTheOptions()
+    {
+        w->control<QAction>("N5")->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(m_dir->read(QStringLiteral("_opt.conf")),
+                 QByteArray("[main]\r\n30=1\r\n31=1\r\n32=1\r\n33=1\r\n34=1\r\nnum=0\r\n"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
