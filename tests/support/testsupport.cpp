@@ -72,6 +72,8 @@ bool DataDir::exists(const QString &relative) const
 
 Forms::Forms()
 {
+    // The program's executable is "tarm", which names the error box.
+    QCoreApplication::setApplicationName(QStringLiteral("tarm"));
     startup::createForms();
 }
 
@@ -144,6 +146,20 @@ OpenRecorder::OpenRecorder()
 OpenRecorder::~OpenRecorder()
 {
     shellopen::setHandlerForTests({});
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c != u'\n') {
+            QTest::keyClick(widget, c.toLatin1());
+        } else if (c == u'\n') {
+            QTest::keyClick(widget, Qt::Key_Return);
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 bool rerunUnprivileged(const char *testFunction)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QMessageBox;
+class QWidget;
 
 namespace testsupport {
 
@@ -79,6 +80,10 @@ public:
 private:
     QStringList m_paths;
 };
+
+// Types text into a widget as key presses, any letters (QTest::keyClicks
+// handles only ASCII).
+void type(QWidget *widget, const QString &text);
 
 // Permission bits stop nothing for root. A test that needs them to work
 // calls this first: as root it runs the same test function again in a
