@@ -85,6 +85,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QStringLiteral("PWNED")));
     }
 
+    void noHandlerAtAllIsReported()
+    {
+        DataDir dir;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toUtf8());   // no xdg-open to be found
+        QString error;
+        try {
+            shellopen::open(dir.file(QStringLiteral("page.html")));
+        } catch (const tarm::Error &e) {
+            error = e.text();
+        }
+        qputenv("PATH", path);
+        QCOMPARE(error, QStringLiteral("No program could be started to open %1").arg(dir.file(QStringLiteral("page.html"))));
+    }
+
     void testHandlerStandsIn()
     {
         QStringList seen;
