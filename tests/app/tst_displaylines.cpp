@@ -1,0 +1,311 @@
+// The displayed line and column of a position, checked against a slow
+// count that lays out every block above it, on pages that wrap.
+
+#include "app/LOGOMAIN.h"
+#include "app/displaylines.h"
+#include "app/richeditpane.h"
+#include "support/testsupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+// The answer of a plain walk from the top: every block above laid out at
+// the pane's width, its lines summed.
+QPoint slowLineAndColumn(QPlainTextEdit &pane, int position)
+{
+    QTextDocument *doc = pane.document();
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+    QTextBlock target = doc->findBlock(position);
+    if (!target.isValid())
+        target = doc->lastBlock();
+    int line = 0;
+    for (QTextBlock b = doc->begin(); b != target; b = b.next()) {
+        layout->ensureBlockLayout(b);
+        line += b.layout()->lineCount();
+    }
+    layout->ensureBlockLayout(target);
+    const int inBlock = position - target.position();
+    const QTextLine textLine = target.layout()->lineForTextPosition(inBlock);
+    return QPoint(inBlock - textLine.textStart(), line + textLine.lineNumber());
+}
+
+QString pointText(const QPoint &p)
+{
+    return QStringLiteral("%1 : %2").arg(p.y()).arg(p.x());
+}
+
+// Words of HTML source, Latin and Cyrillic, in a fixed pseudo-random order.
+QString words(int count, quint32 seed)
+{
+    static const char *const kWords[] = {"<p>", "Привет", "мир", "<a href=\"index.html\">", "ссылка",
+                                         "</a>", "text", "&nbsp;", "и", "<div class=\"x\">", "</div>"};
+    QRandomGenerator rng(seed);
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QString::fromUtf8(kWords[rng.bounded(int(std::size(kWords)))]);
+    return out.join(u' ');
+}
+
+// Lines of 0 to `maxWords` words, so that some wrap several times and
+// some are empty.
+QString page(int lines, int maxWords, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QStringList out;
+    for (int i = 0; i < lines; ++i)
+        out << words(rng.bounded(maxWords + 1), seed + quint32(i));
+    return out.join(u'\n');
+}
+
+// A pane like the program's, narrow enough that lines wrap.
+class Pane {
+public:
+    explicit Pane(const QString &text, int width = 320)
+    {
+        QFont font(QStringLiteral("Liberation Mono"));
+        font.setPointSize(10);
+        pane.setFont(font);
+        pane.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane.resize(width, 240);
+        pane.setPlainText(text);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    }
+    bool settled() { return QTest::qWaitFor([&] { return lines.isComplete(); }, 20000); }
+    int length() const { return pane.document()->characterCount() - 1; }
+
+    RichEditPane pane;
+    DisplayLines lines{&pane};
+};
+
+// Every position's answer, taken before the slow count lays anything out.
+void compareEveryPosition(Pane &p)
+{
+    QList<QPoint> fast;
+    for (int pos = 0; pos <= p.length(); ++pos)
+        fast << p.lines.lineAndColumn(pos);
+    for (int pos = 0; pos <= p.length(); ++pos)
+        QCOMPARE(pointText(fast[pos]), pointText(slowLineAndColumn(p.pane, pos)));
+}
+
+void compareAt(Pane &p, const QList<int> &positions)
+{
+    for (int pos : positions) {
+        const QPoint fast = p.lines.lineAndColumn(pos);
+        QVERIFY2(!p.lines.estimated(), qPrintable(QStringLiteral("estimate at %1").arg(pos)));
+        QCOMPARE(pointText(fast), pointText(slowLineAndColumn(p.pane, pos)));
+    }
+}
+
+// Typing as the keyboard does it, Cyrillic included.
+void type(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void press(Pane &p, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&p.pane, key, modifiers);
+}
+
+} // namespace
+
+class TestDisplayLines : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matchesTheSlowCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("short lines, none wraps") << page(30, 3, 1) << 600;
+        QTest::newRow("lines wrapping up to five times") << page(40, 40, 2) << 320;
+        QTest::newRow("empty lines between") << QStringLiteral("\n\nабв\n\n\n") + words(60, 3) + QStringLiteral("\n\n") << 320;
+        QTest::newRow("a word longer than the pane") << QString(300, u'ж') + QStringLiteral(" x\n") + QString(90, u'q') << 320;
+        QTest::newRow("blanks at the wrap points") << words(50, 4).replace(u' ', QStringLiteral("     ")) << 320;
+        QTest::newRow("very narrow pane") << page(20, 12, 5) << 120;
+        QTest::newRow("empty page") << QString() << 320;
+    }
+    void matchesTheSlowCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        Pane p(text, width);
+        QVERIFY(p.settled());
+        compareEveryPosition(p);
+    }
+
+    // Right after each edit, before any idle time: the few blocks the edit
+    // touched are laid out on the spot.
+    void exactRightAfterEdits()
+    {
+        Pane p(page(60, 30, 6));
+        QVERIFY(p.settled());
+        QTextCursor c = p.pane.textCursor();
+        c.setPosition(p.pane.document()->findBlockByNumber(30).position() + 5);
+        p.pane.setTextCursor(c);
+        const auto check = [&] {
+            compareAt(p, {0, p.pane.textCursor().position(), p.length() / 2, p.length()});
+        };
+
+        type(&p.pane, words(25, 7));
+        check();
+        press(p, Qt::Key_Return);
+        press(p, Qt::Key_Return);
+        check();
+        press(p, Qt::Key_Backspace);
+        check();
+        press(p, Qt::Key_Up, Qt::ControlModifier);
+        press(p, Qt::Key_Home);
+        press(p, Qt::Key_Backspace);
+        check();
+        QGuiApplication::clipboard()->setText(page(40, 20, 8));
+        press(p, Qt::Key_V, Qt::ControlModifier);
+        check();
+        press(p, Qt::Key_Z, Qt::ControlModifier);
+        check();
+        p.pane.selectAll();
+        press(p, Qt::Key_Delete);
+        compareAt(p, {0});
+        QVERIFY(p.settled());
+    }
+
+    void followsAWidthChange()
+    {
+        Pane p(page(80, 30, 9), 400);
+        QVERIFY(p.settled());
+        const QPoint wide = p.lines.lineAndColumn(p.length());
+        p.pane.resize(250, 240);
+        compareAt(p, {p.length(), p.length() / 3});
+        QVERIFY(p.lines.lineAndColumn(p.length()).y() > wide.y());
+        QVERIFY(p.settled());
+        compareEveryPosition(p);
+        p.pane.resize(520, 240);
+        QVERIFY(p.settled());
+        compareEveryPosition(p);
+    }
+
+    void followsAFontChange()
+    {
+        Pane p(page(50, 25, 10));
+        QVERIFY(p.settled());
+        QFont bigger = p.pane.font();
+        bigger.setPointSize(14);
+        p.pane.setFont(bigger);
+        compareAt(p, {p.length(), p.length() / 2});
+        QVERIFY(p.settled());
+        compareEveryPosition(p);
+    }
+
+    // One text line shown as three displayed lines: the position that ends
+    // a displayed line is the start of the next one, as the caret shows it.
+    void startAndEndOfWrappedLines()
+    {
+        Pane p(QStringLiteral("первая строка\n") + words(40, 11) + QStringLiteral("\nпоследняя"));
+        QVERIFY(p.settled());
+        const QTextBlock wrapped = p.pane.document()->findBlockByNumber(1);
+        QTextLayout *layout = wrapped.layout();
+        QVERIFY(layout->lineCount() >= 3);
+        const int second = wrapped.position() + layout->lineAt(1).textStart();
+        const int third = wrapped.position() + layout->lineAt(2).textStart();
+        QCOMPARE(pointText(p.lines.lineAndColumn(wrapped.position())), QStringLiteral("1 : 0"));
+        QCOMPARE(pointText(p.lines.lineAndColumn(second)), QStringLiteral("2 : 0"));
+        QCOMPARE(pointText(p.lines.lineAndColumn(second - 1)),
+                 QStringLiteral("1 : %1").arg(layout->lineAt(0).textLength() - 1));
+        QCOMPARE(pointText(p.lines.lineAndColumn(third)), QStringLiteral("3 : 0"));
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        QCOMPARE(pointText(p.lines.lineAndColumn(wrapped.position() + wrapped.length() - 1)),
+                 QStringLiteral("%1 : %2").arg(layout->lineCount()).arg(last.textLength()));
+        QCOMPARE(pointText(p.lines.lineAndColumn(p.length())),
+                 QStringLiteral("%1 : 9").arg(layout->lineCount() + 1));
+    }
+
+    // Far below a fresh page's laid-out part, the answer is a marked
+    // estimate rather than a frozen window; once the idle layout has
+    // passed, it is exact.
+    void estimatesFarAheadOfTheIdleLayout()
+    {
+        Pane p{QString()};
+        QVERIFY(p.settled());
+        const QString text = page(6000, 40, 12);
+        p.pane.setPlainText(text);
+        const QPoint early = p.lines.lineAndColumn(p.length());
+        QVERIFY(p.lines.estimated());
+        QVERIFY(!p.lines.isComplete());
+        QVERIFY(p.settled());
+        const QPoint exact = slowLineAndColumn(p.pane, p.length());
+        QCOMPARE(pointText(p.lines.lineAndColumn(p.length())), pointText(exact));
+        QVERIFY(!p.lines.estimated());
+        QCOMPARE(early.x(), exact.x());
+        QVERIFY2(qAbs(early.y() - exact.y()) <= exact.y() / 10,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(early.y()).arg(exact.y())));
+    }
+
+    // Once laid out, the scroll bar spans every displayed line, so the end
+    // of the page can be scrolled to.
+    void scrollBarReachesTheEnd()
+    {
+        Pane p(page(3000, 30, 13));
+        QVERIFY(p.settled());
+        QScrollBar *bar = p.pane.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QTextCursor bottom = p.pane.cursorForPosition(QPoint(2, p.pane.viewport()->height() - 4));
+        QCOMPARE(bottom.blockNumber(), p.pane.document()->blockCount() - 1);
+    }
+
+    // A minified page: one text line of many displayed lines, edited in
+    // the middle.
+    void oneLongLine()
+    {
+        Pane p(words(9000, 14));
+        QVERIFY(p.settled());
+        QTextCursor c = p.pane.textCursor();
+        c.setPosition(p.length() / 2);
+        p.pane.setTextCursor(c);
+        type(&p.pane, QStringLiteral("<b>жирный</b>"));
+        press(p, Qt::Key_Down);
+        press(p, Qt::Key_Backspace);
+        compareAt(p, {0, p.pane.textCursor().position(), p.length() / 3, p.length()});
+        const QTextBlock line = p.pane.document()->firstBlock();
+        QVERIFY(line.layout()->cacheEnabled());
+        press(p, Qt::Key_End, Qt::ControlModifier);
+        press(p, Qt::Key_Return);
+        QVERIFY(!line.layout()->cacheEnabled());
+        compareAt(p, {p.length() - 1, p.length()});
+    }
+
+    // In the program: the status bar's third panel, after a click in the
+    // second displayed line of a wrapped text line.
+    void statusBarAfterAClickInAWrappedLine()
+    {
+        testsupport::DataDir dir;
+        testsupport::Forms forms;
+        htmledit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
+        RichEditPane *pane = htmledit->RichEdit1;
+        pane->setPlainText(QStringLiteral("<html>\n") + words(120, 15) + QStringLiteral("\n</html>"));
+        QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
+        const QTextBlock wrapped = pane->document()->findBlockByNumber(1);
+        QVERIFY(wrapped.layout()->lineCount() >= 2);
+        const int target = wrapped.position() + wrapped.layout()->lineAt(1).textStart() + 3;
+        QTextCursor c = pane->textCursor();
+        c.setPosition(target);
+        const QRect at = pane->cursorRect(c);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
+        QCOMPARE(pane->textCursor().position(), target);
+        QCOMPARE(htmledit->panelText(2), QStringLiteral("2 : 3"));
+    }
+};
+
+QTEST_MAIN(TestDisplayLines)
+#include "tst_displaylines.moc"
