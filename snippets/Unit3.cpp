@@ -1,6 +1,13 @@
 #include "snippets/Unit3.h"
 #include "ui_Unit3.h"
 
+#include "app/LOGOMAIN.h"
+#include "app/richeditpane.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 Thiddenform *hiddenform = nullptr;
 
 Thiddenform::Thiddenform(QWidget *parent)
@@ -8,6 +15,51 @@ Thiddenform::Thiddenform(QWidget *parent)
 {
     ui->setupUi(this);
     setFixedSize(size());
+    Edit1 = ui->Edit1;
+    Edit2 = ui->Edit2;
+    Edit3 = ui->Edit3;
+    Edit4 = ui->Edit4;
+    Edit5 = ui->Edit5;
+    Edit6 = ui->Edit6;
+    Edit7 = ui->Edit7;
+    Edit8 = ui->Edit8;
+    Edit9 = ui->Edit9;
+    Edit10 = ui->Edit10;
+    Edit11 = ui->Edit11;
+    Edit12 = ui->Edit12;
+    Edit13 = ui->Edit13;
+    Edit14 = ui->Edit14;
+    Edit15 = ui->Edit15;
+    Edit16 = ui->Edit16;
+    Edit17 = ui->Edit17;
+    Edit18 = ui->Edit18;
+    Edit19 = ui->Edit19;
+    Edit20 = ui->Edit20;
+    Edit21 = ui->Edit21;
+    Edit22 = ui->Edit22;
+    dop1 = ui->dop1;
+    dop2 = ui->dop2;
+    dop3 = ui->dop3;
+    dop4 = ui->dop4;
+    dop5 = ui->dop5;
+    dop6 = ui->dop6;
+    dop7 = ui->dop7;
+    Memo1 = ui->Memo1;
+    Button1 = ui->Button1;
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 }
 
 Thiddenform::~Thiddenform() = default;
+
+void Thiddenform::Button1Click(QObject *Sender)
+{
+    Q_UNUSED(Sender);
+    RichEditPane *pane = htmledit->RichEdit1;
+    // The pane's own paste, so the change mark and the undo step follow as
+    // for any paste. Without the focus the user is elsewhere: nothing goes in.
+    if (pane->hasFocus())
+        pane->paste();
+    Memo1->selectAll();
+    SavedClipboard.restore();
+}

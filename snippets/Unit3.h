@@ -1,8 +1,17 @@
 #pragma once
+// The snippet store: a form that is never shown. Its single-line slots hold
+// the 29 snippet templates as their texts, straight from the form's design;
+// Memo1 holds the clipboard text saved by the latest insertion.
+
+#include "snippets/clipboardkeeper.h"
 
 #include <QWidget>
 
 #include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace Ui {
 class Thiddenform;
@@ -13,6 +22,23 @@ class Thiddenform : public QWidget {
 public:
     explicit Thiddenform(QWidget *parent = nullptr);
     ~Thiddenform() override;
+
+    // The slots, by the names the snippet commands use. Nothing writes them.
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
+        *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19,
+        *Edit20, *Edit21, *Edit22;
+    QLineEdit *dop1, *dop2, *dop3, *dop4, *dop5, *dop6, *dop7;
+    QPlainTextEdit *Memo1;
+    QPushButton *Button1;
+
+    // The user's whole clipboard, kept from the start of an insertion to
+    // its end.
+    ClipboardKeeper SavedClipboard;
+
+public Q_SLOTS:
+    // The second half of an insertion: the clipboard into the editing pane
+    // when it has the keyboard focus, then the user's clipboard back.
+    void Button1Click(QObject *Sender);
 
 private:
     std::unique_ptr<Ui::Thiddenform> ui;

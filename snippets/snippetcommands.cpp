@@ -1,33 +1,65 @@
-// The snippet commands of the main window.
+// The snippet commands of the main window. Each moves its template from
+// the snippet store into the editing pane through the clipboard, and the
+// user's clipboard comes back whole afterwards.
 
 #include "app/LOGOMAIN.h"
+#include "snippets/Unit3.h"
 
-void Thtmledit::but1Execute() {}
-void Thtmledit::but2Execute() {}
-void Thtmledit::but3Execute() {}
-void Thtmledit::but4Execute() {}
-void Thtmledit::but5Execute() {}
-void Thtmledit::but6Execute() {}
-void Thtmledit::but7Execute() {}
-void Thtmledit::but8Execute() {}
-void Thtmledit::but9Execute() {}
-void Thtmledit::but10Execute() {}
-void Thtmledit::but11Execute() {}
-void Thtmledit::but12Execute() {}
-void Thtmledit::but13Execute() {}
-void Thtmledit::but14Execute() {}
-void Thtmledit::but15Execute() {}
-void Thtmledit::but16Execute() {}
-void Thtmledit::ToolButton7Click() {}
-void Thtmledit::ToolButton8Click() {}
-void Thtmledit::ToolButton9Click() {}
-void Thtmledit::ToolButton10Click() {}
-void Thtmledit::ToolButton11Click() {}
-void Thtmledit::ToolButton12Click() {}
-void Thtmledit::ToolButton13Click() {}
-void Thtmledit::ICQ2Click() {}
-void Thtmledit::N62Click() {}
-void Thtmledit::N63Click() {}
-void Thtmledit::ICQ3Click() {}
-void Thtmledit::N59Click() {}
-void Thtmledit::N60Click() {}
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The first half of an insertion: the user's clipboard is kept aside, its
+// text also in the store's buffer, and the template goes on the clipboard.
+// The second half is the store's Button1Click.
+void insertSnippet(QObject *sender, QLineEdit *slot)
+{
+    Thiddenform *store = hiddenform;
+    store->SavedClipboard.save();
+    QString text;
+    if (store->SavedClipboard.savedText(&text)) {
+        // The saved text replaces all of the buffer's, as a paste over its
+        // fully selected text would.
+        store->Memo1->setPlainText(text);
+    }
+    slot->selectAll();
+    slot->copy();
+    store->Button1Click(sender);
+}
+
+} // namespace
+
+void Thtmledit::but1Execute() { insertSnippet(sender(), hiddenform->Edit1); }
+void Thtmledit::but2Execute() { insertSnippet(sender(), hiddenform->Edit2); }
+void Thtmledit::but3Execute() { insertSnippet(sender(), hiddenform->Edit3); }
+void Thtmledit::but4Execute() { insertSnippet(sender(), hiddenform->Edit4); }
+void Thtmledit::but5Execute() { insertSnippet(sender(), hiddenform->Edit5); }
+void Thtmledit::but6Execute() { insertSnippet(sender(), hiddenform->Edit6); }
+void Thtmledit::but7Execute() { insertSnippet(sender(), hiddenform->Edit7); }
+void Thtmledit::but8Execute() { insertSnippet(sender(), hiddenform->Edit8); }
+void Thtmledit::but9Execute() { insertSnippet(sender(), hiddenform->Edit9); }
+void Thtmledit::but10Execute() { insertSnippet(sender(), hiddenform->Edit10); }
+void Thtmledit::but11Execute() { insertSnippet(sender(), hiddenform->Edit11); }
+void Thtmledit::but12Execute() { insertSnippet(sender(), hiddenform->Edit12); }
+void Thtmledit::but13Execute() { insertSnippet(sender(), hiddenform->Edit13); }
+void Thtmledit::but14Execute() { insertSnippet(sender(), hiddenform->Edit14); }
+void Thtmledit::but15Execute() { insertSnippet(sender(), hiddenform->Edit15); }
+void Thtmledit::but16Execute() { insertSnippet(sender(), hiddenform->Edit16); }
+
+// The formatting group: the two list buttons use the slots in crossed order.
+void Thtmledit::ToolButton7Click() { insertSnippet(sender(), hiddenform->dop1); }
+void Thtmledit::ToolButton8Click() { insertSnippet(sender(), hiddenform->dop2); }
+void Thtmledit::ToolButton9Click() { insertSnippet(sender(), hiddenform->dop3); }
+void Thtmledit::ToolButton10Click() { insertSnippet(sender(), hiddenform->dop4); }
+void Thtmledit::ToolButton11Click() { insertSnippet(sender(), hiddenform->dop5); }
+void Thtmledit::ToolButton12Click() { insertSnippet(sender(), hiddenform->dop7); }
+void Thtmledit::ToolButton13Click() { insertSnippet(sender(), hiddenform->dop6); }
+
+// The Actions menu: ICQ links, favourites and start page.
+void Thtmledit::ICQ2Click() { insertSnippet(sender(), hiddenform->Edit17); }
+void Thtmledit::N62Click() { insertSnippet(sender(), hiddenform->Edit18); }
+void Thtmledit::N63Click() { insertSnippet(sender(), hiddenform->Edit19); }
+void Thtmledit::ICQ3Click() { insertSnippet(sender(), hiddenform->Edit20); }
+void Thtmledit::N59Click() { insertSnippet(sender(), hiddenform->Edit22); }
+void Thtmledit::N60Click() { insertSnippet(sender(), hiddenform->Edit21); }
