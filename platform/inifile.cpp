@@ -221,9 +221,11 @@ bool IniFile::parseInteger(const QString &text, int &value)
             return false;
     }
     if (base == 16) {
-        // Hexadecimal text covers the 32 bits, as a typed constant would.
-        const qint32 bits = qint32(quint32(acc));
-        value = negative ? -bits : bits;
+        // Hexadecimal text covers the 32 bits, as a typed constant would,
+        // and a minus sign negates them modulo 2^32 ("-$80000000" is the
+        // smallest integer): in unsigned arithmetic, which cannot overflow.
+        const quint32 bits = quint32(acc);
+        value = qint32(negative ? 0u - bits : bits);
         return true;
     }
     if (acc > quint64(std::numeric_limits<int>::max()) + (negative ? 1u : 0u))
