@@ -1,8 +1,14 @@
 #pragma once
+// The script actions dialog: the catalogue of ready-made page scripts, the
+// code of the chosen one in three boxes to copy from, and a link to its
+// sample page.
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+
+class QPlainTextEdit;
 
 namespace Ui {
 class TForm5;
@@ -14,8 +20,30 @@ public:
     explicit TForm5(QWidget *parent = nullptr);
     ~TForm5() override;
 
+public Q_SLOTS:
+    void FormCreate();
+    void ListBox1Click();
+    void Label5Click();
+    void Label6Click();
+    void Label7Click();
+    void Label8Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void setUpList();
+    void loadActionFile(QPlainTextEdit *box, const QString &name);
+    static void selectWholeText(QPlainTextEdit *box);
+
     std::unique_ptr<Ui::TForm5> ui;
+    // The last entry whose files all loaded, -1 before the first.
+    int m_recordedEntry = -1;
+    // Taken once at creation: the dialog keeps reading from there even if
+    // the process's current directory moves later.
+    QString m_dataDir;
+    // The list's current row when the mouse button went down on the list.
+    int m_rowBeforePress = -1;
 };
 
 extern TForm5 *Form5;
