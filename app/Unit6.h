@@ -1,4 +1,6 @@
 #pragma once
+// The About box: the logo, the product's name, the version and what is new
+// in it. Nothing in it changes while the program runs.
 
 #include <QWidget>
 
