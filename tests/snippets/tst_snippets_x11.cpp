@@ -1,0 +1,263 @@
+// Snippet insertions on a real X display, with the clipboard owned by
+// another program: whatever it offered is still offered afterwards, byte
+// for byte, now by this program; an owner that stops answering costs one
+// time-out, not one per format.
+
+#include "app/LOGOMAIN.h"
+#include "app/richeditpane.h"
+#include "snippets/Unit3.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kLink = QStringLiteral("<a href=\"http://www.example.com\">Текст Ссылки</a> ");
+
+QByteArray noisyPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate();
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+struct ReadBack {
+    bool ok = false;
+    QByteArray bytes;
+};
+
+// What another program gets when it asks for the clipboard as `target`.
+// This process keeps handling events meanwhile: it may be the owner.
+ReadBack readBack(const QString &target)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+    ReadBack out;
+    if (!xclip.waitForStarted())
+        return out;
+    QByteArray bytes;
+    const bool done = QTest::qWaitFor([&] {
+        bytes += xclip.readAllStandardOutput();
+        return xclip.state() == QProcess::NotRunning;
+    }, 30000);
+    bytes += xclip.readAllStandardOutput();
+    out.ok = done && xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
+    out.bytes = bytes;
+    return out;
+}
+
+} // namespace
+
+class TestSnippetsX11 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DataDir> m_dir;
+    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<QProcess> m_owner;
+    RichEditPane *pane = nullptr;
+
+    // Another program takes the clipboard; done once this one sees it.
+    void otherProgramOwns(const QStringList &program, const QString &seenAs)
+    {
+        m_owner = std::make_unique<QProcess>();
+        m_owner->start(program.first(), program.mid(1));
+        QVERIFY2(m_owner->waitForStarted(), qPrintable(program.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData()->formats().contains(seenAs), 10000);
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+    }
+
+    void xclipOwns(const QString &target, const QByteArray &bytes, const QString &seenAs)
+    {
+        m_dir->write(QStringLiteral("clip.bin"), bytes);
+        otherProgramOwns({QStringLiteral("xclip"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                          QStringLiteral("clipboard"), QStringLiteral("-t"), target, QStringLiteral("-i"),
+                          m_dir->file(QStringLiteral("clip.bin"))},
+                         seenAs);
+    }
+
+    QByteArrayList offeredTargets()
+    {
+        QByteArrayList targets = readBack(QStringLiteral("TARGETS")).bytes.split('\n');
+        targets.removeAll(QByteArray());
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+
+    void severalFormatsOwnerStarts()
+    {
+        const QString owner = QCoreApplication::applicationDirPath() + QStringLiteral("/tst_snippets_clipowner");
+        otherProgramOwns({owner}, QStringLiteral("application/x-other-program"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(m_owner->canReadLine(), 10000);
+        QCOMPARE(m_owner->readLine().trimmed(), QByteArray("ready"));
+    }
+
+    void insertLinkAtCaret()
+    {
+        pane->setPlainText(QStringLiteral("<body></body>"));
+        QTextCursor cursor = pane->textCursor();
+        cursor.setPosition(6);
+        pane->setTextCursor(cursor);
+        QTest::mouseClick(htmledit->control<QToolButton>(QStringLiteral("ToolButton18")), Qt::LeftButton);
+        QCOMPARE(pane->toPlainText(), QStringLiteral("<body>") + kLink + QStringLiteral("</body>"));
+        QCOMPARE(pane->textCursor().position(), 6 + int(kLink.size()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<DataDir>(true);
+        m_forms = std::make_unique<Forms>();
+        pane = htmledit->RichEdit1;
+        htmledit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
+        htmledit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(htmledit));
+        pane->setFocus();
+        QVERIFY(pane->hasFocus());
+    }
+
+    void cleanup()
+    {
+        if (m_owner) {
+            ::kill(pid_t(m_owner->processId()), SIGCONT);
+            m_owner->kill();
+            m_owner->waitForFinished();
+            m_owner.reset();
+        }
+        QGuiApplication::clipboard()->clear();
+        m_forms.reset();
+        m_dir.reset();
+    }
+
+    void otherProgramsClipboardComesBack_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("seenAs");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << "UTF8_STRING" << "text/plain"
+                              << QStringLiteral("Текст\u00A0другой\r\nпрограммы\t ").toUtf8();
+        QTest::newRow("html") << "text/html" << "text/html"
+                              << QStringLiteral("<p><b>жирный</b>&nbsp;текст</p>").toUtf8();
+        QTest::newRow("picture") << "image/png" << "image/png" << noisyPng(1600, 1200);
+        QByteArray large;
+        const QByteArray line = QStringLiteral("Строка большого буфера\u00A0обмена\r\n").toUtf8();
+        while (large.size() < 6 * 1024 * 1024)
+            large += line;
+        QTest::newRow("several MB of text") << "UTF8_STRING" << "text/plain" << large;
+    }
+
+    void otherProgramsClipboardComesBack()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, seenAs);
+        QFETCH(QByteArray, bytes);
+        xclipOwns(target, bytes, seenAs);
+        if (QTest::currentTestFailed())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        insertLinkAtCaret();
+        qInfo("insertion took %lld ms", clock.elapsed());
+        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        const ReadBack back = readBack(target);
+        QVERIFY(back.ok);
+        QCOMPARE(back.bytes.size(), bytes.size());
+        QVERIFY(back.bytes == bytes);
+        if (seenAs == QLatin1String("text/plain"))
+            QCOMPARE(hiddenform->Memo1->toPlainText().size(),
+                     QString::fromUtf8(bytes).remove(u'\r').size());
+    }
+
+    void everyFormatOfOneOwnerComesBack()
+    {
+        severalFormatsOwnerStarts();
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArrayList offered = offeredTargets();
+        const QStringList targets = {QStringLiteral("UTF8_STRING"), QStringLiteral("text/html"),
+                                     QStringLiteral("image/png"), QStringLiteral("application/x-other-program")};
+        QList<QByteArray> before;
+        for (const QString &target : targets) {
+            const ReadBack back = readBack(target);
+            QVERIFY2(back.ok && !back.bytes.isEmpty(), qPrintable(target));
+            before << back.bytes;
+        }
+        insertLinkAtCaret();
+        insertLinkAtCaret();
+        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        for (int i = 0; i < targets.size(); ++i) {
+            const ReadBack back = readBack(targets[i]);
+            QVERIFY2(back.ok, qPrintable(targets[i]));
+            QCOMPARE(back.bytes, before[i]);
+        }
+        // The same targets as the other program offered: none of the X
+        // protocol's own or Qt's internal ones became content.
+        QCOMPARE(offeredTargets(), offered);
+    }
+
+    void emptyClipboardStaysEmpty()
+    {
+        QGuiApplication::clipboard()->clear();
+        QTRY_VERIFY(!readBack(QStringLiteral("TARGETS")).ok);
+        insertLinkAtCaret();
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        QVERIFY(!readBack(QStringLiteral("TARGETS")).ok);
+        QVERIFY(!readBack(QStringLiteral("UTF8_STRING")).ok);
+    }
+
+    void stalledOwnerCostsOneTimeOut()
+    {
+        // The owner has told what it offers, then stops answering.
+        severalFormatsOwnerStarts();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->formats().size() >= 4);
+        QCOMPARE(::kill(pid_t(m_owner->processId()), SIGSTOP), 0);
+        QElapsedTimer clock;
+        clock.start();
+        insertLinkAtCaret();
+        const qint64 took = clock.elapsed();
+        qInfo("insertion with a stalled owner took %lld ms", took);
+        // One wait for the owner (the platform gives up after five seconds)
+        // and then no more: four formats would be twenty seconds.
+        QVERIFY2(took < 9000, qPrintable(QString::number(took)));
+        // The editor is usable at once, and takes the next snippet without
+        // waiting at all: the clipboard is its own now.
+        clock.restart();
+        QTest::mouseClick(htmledit->control<QToolButton>(QStringLiteral("ToolButton17")), Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(pane->toPlainText().contains(kLink + QStringLiteral("<br></body>")));
+    }
+};
+
+QTEST_MAIN(TestSnippetsX11)
+#include "tst_snippets_x11.moc"
