@@ -1,0 +1,108 @@
+#pragma once
+// Driving the style sheet dialog as a user does: F8 in the main window,
+// the tab bar's arrow keys, the arrow keys on the fixed lists, typing into
+// the fields, mouse clicks on the buttons.
+
+#include "app/LOGOMAIN.h"
+#include "stylesheet/Unit4.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace styledialog {
+
+template <class T> T *find(const char *name)
+{
+    T *widget = Form4->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("the style sheet dialog has no %s", name);
+    return widget;
+}
+
+inline QComboBox *combo(int number)
+{
+    return find<QComboBox>(("ComboBox" + std::to_string(number)).c_str());
+}
+
+inline QLineEdit *edit(int number)
+{
+    return find<QLineEdit>(("Edit" + std::to_string(number)).c_str());
+}
+
+// F8 in the main window, which must be the active window for its shortcut.
+inline bool showWithF8()
+{
+    htmledit->show();
+    htmledit->activateWindow();
+    // After a modal dialog the activation arrives late; the shortcut
+    // needs it to have arrived.
+    if (!QTest::qWaitFor([] { return QApplication::activeWindow() == htmledit; }))
+        return false;
+    QTest::keyClick(htmledit, Qt::Key_F8);
+    return Form4->isVisible();
+}
+
+// Moves to a tab with the tab bar's arrow keys (0 is "Основной").
+inline void openTab(int index)
+{
+    auto *bar = find<QTabWidget>("PageControl1")->tabBar();
+    for (int i = 0; i < 8 && bar->currentIndex() != index; ++i)
+        QTest::keyClick(bar, bar->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
+}
+
+// Picks an item of a list with the keyboard: Home, then Down until it shows.
+inline bool pick(QComboBox *list, const QString &item)
+{
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < list->count() && list->currentText() != item; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    return list->currentText() == item;
+}
+
+// Replaces a field's text by typing: select all, erase, type.
+inline void type(QLineEdit *field, const QString &text)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(field, char(ch.unicode()));
+        else // a Cyrillic letter: a key press that carries the letter
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+inline void type(QComboBox *lineHeight, const QString &text)
+{
+    type(lineHeight->lineEdit(), text);
+}
+
+inline void click(const char *button)
+{
+    QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+}
+
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The fifteen lines of the dialog as first shown.
+inline QByteArray untouched()
+{
+    QByteArray out;
+    for (const char *selector : {"BODY", "A", "A:visited", "A:active", "A:hover"})
+        out += QByteArray(selector) + " { font-family:; font-size:;\r\n"
+               "font-style:; line-height:normal;color:#;\r\n"
+               "text-decoration:}\r\n";
+    return out;
+}
+
+} // namespace styledialog
