@@ -18,7 +18,8 @@ TForm5::TForm5(QWidget *parent)
     setFixedSize(size());
     move(224, 156);
 
-    // The form's font where it is installed, else one of the same build.
+    // The form's font where it is installed, else a sans-serif one of much
+    // the same width.
     QFont font = this->font();
     font.setFamilies({font.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     setFont(font);

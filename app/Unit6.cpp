@@ -18,7 +18,8 @@ TForm6::TForm6(QWidget *parent)
     palette.setColor(QPalette::Window, palette.color(QPalette::Light));
     setPalette(palette);
 
-    // The form's font where it is installed, else one of the same build.
+    // The form's font where it is installed, else a sans-serif one of much
+    // the same width.
     QFont font = this->font();
     font.setFamilies({font.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     setFont(font);
