@@ -7,8 +7,6 @@
 #include "platform/shellopen.h"
 #include "platform/textfile.h"
 
-#include <QMouseEvent>
-
 TForm5 *Form5 = nullptr;
 
 TForm5::TForm5(QWidget *parent)
