@@ -1,6 +1,7 @@
 #include "app/richeditpane.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 
 RichEditPane::RichEditPane(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -24,4 +25,14 @@ void RichEditPane::mousePressEvent(QMouseEvent *event)
 {
     QPlainTextEdit::mousePressEvent(event);
     Q_EMIT mouseDown();
+}
+
+QMimeData *RichEditPane::createMimeDataFromSelection() const
+{
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }

@@ -18,4 +18,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Cut and Copy hand over the selection exactly: the toolkit's plain-text
+    // export would turn every no-break space into a blank.
+    QMimeData *createMimeDataFromSelection() const override;
 };

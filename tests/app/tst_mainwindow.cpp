@@ -291,6 +291,17 @@ private Q_SLOTS:
         QVERIFY(!all->isEnabled());
     }
 
+    void copyKeepsNoBreakSpaces()
+    {
+        setText(QStringLiteral("a\u00A0b\nc"));
+        w->RichEdit1->selectAll();
+        QTest::keyClick(w->RichEdit1, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\u00A0b\nc"));
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClick(w->RichEdit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->RichEdit1->document()->lastBlock().previous().text(), QStringLiteral("ca\u00A0b"));
+    }
+
     void helpOpensThePageOfTheDataDirectory()
     {
         OpenRecorder opened;
