@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -124,6 +125,9 @@ class TestSnippets : public QObject {
     {
         if (auto *button = htmledit->control<QToolButton>(control)) {
             QVERIFY2(button->isVisible(), qPrintable(control));
+            QVERIFY(button->isEnabled());
+            if (QAction *action = button->defaultAction())
+                QVERIFY(action->shortcut().isEmpty());
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
             auto *item = htmledit->control<QAction>(control);
@@ -355,6 +359,41 @@ private Q_SLOTS:
         press(QStringLiteral("N39"));
         press(QStringLiteral("N37"));
         QCOMPARE(pane->toPlainText(), QStringLiteral("<a href=\"http://www.example.com\">Текст Ссылки</a> &nbsp; "));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("T"));
+    }
+
+    // Menus really opened: the focus is back in the pane by the time the
+    // chosen item runs, so the snippet goes in.
+    void chosenFromOpenMenus()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("T"));
+        startPage(QString(), 0);
+        QMenuBar *bar = htmledit->menuBar();
+        auto choose = [&](const char *menuName, const char *itemName) {
+            QMenu *menu = htmledit->findChild<QMenu *>(QLatin1String(menuName));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+            QTRY_VERIFY(menu->isVisible());
+            QAction *item = htmledit->control<QAction>(QLatin1String(itemName));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QTRY_VERIFY(!menu->isVisible());
+        };
+        choose("N35", "N39");
+        choose("N20", "N60");
+        // From the keyboard: Alt, across to "Вставка", open it, take its
+        // first item.
+        QTest::keyClick(bar, Qt::Key_Alt);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+
+        QCOMPARE(pane->toPlainText(),
+                 QStringLiteral("<a href=\"http://www.example.com\">Текст Ссылки</a> "
+                                "<a href=\"/\" onClick=\"this.style.behavior='url(#default#homepage)'; "
+                                "this.setHomePage('http://www.example.com');\"> Сделать домашней страницей</a>"
+                                "<p>Ваш текст</p>"));
+        QCOMPARE(QApplication::focusWidget(), pane);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("T"));
     }
 

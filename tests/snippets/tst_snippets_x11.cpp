@@ -129,6 +129,9 @@ class TestSnippetsX11 : public QObject {
         QTest::mouseClick(htmledit->control<QToolButton>(QStringLiteral("ToolButton18")), Qt::LeftButton);
         QCOMPARE(pane->toPlainText(), QStringLiteral("<body>") + kLink + QStringLiteral("</body>"));
         QCOMPARE(pane->textCursor().position(), 6 + int(kLink.size()));
+        // The store's controls are worked without touching the selection
+        // that a middle click pastes.
+        QVERIFY(!QGuiApplication::clipboard()->ownsSelection());
     }
 
 private Q_SLOTS:
