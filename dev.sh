@@ -13,7 +13,7 @@ packages=(
   fonts-liberation
   xvfb xauth xclip x11-utils
   chromium
-  desktop-file-utils xdg-utils shared-mime-info
+  desktop-file-utils xdg-utils shared-mime-info dpkg-dev file
 )
 
 install_packages() {

@@ -2,10 +2,36 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 
 RichEditPane::RichEditPane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    connect(document(), &QTextDocument::contentsChange, this, &RichEditPane::watchLineLengths);
+}
+
+void RichEditPane::watchLineLengths(int position, int removed, int added)
+{
+    QTextDocument *doc = document();
+    // The whole text replaced (New, Open): decide afresh from every line.
+    const bool whole = position == 0 && added >= doc->characterCount() - 1;
+    if (!whole && wordWrapMode() == QTextOption::WrapAnywhere)
+        return;
+    Q_UNUSED(removed);
+    QTextBlock block = whole ? doc->firstBlock() : doc->findBlock(position);
+    const QTextBlock last = whole ? doc->lastBlock() : doc->findBlock(position + added);
+    bool longLine = false;
+    for (; block.isValid(); block = block.next()) {
+        if (block.length() > kLongLine) {
+            longLine = true;
+            break;
+        }
+        if (block == last)
+            break;
+    }
+    const auto mode = longLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode && (longLine || whole))
+        setWordWrapMode(mode);
 }
 
 void RichEditPane::keyPressEvent(QKeyEvent *event)

@@ -9,11 +9,19 @@ class RichEditPane : public QPlainTextEdit {
 public:
     explicit RichEditPane(QWidget *parent = nullptr);
 
+    // A line longer than this is wrapped anywhere rather than at word
+    // boundaries: the toolkit's word wrapping takes time that grows with the
+    // square of a line without blanks (a data: address, a minified script).
+    static constexpr int kLongLine = 20000;
+
 Q_SIGNALS:
     // Before the pane handles a key press.
     void keyDown();
     // After the pane has handled a mouse button press.
     void mouseDown();
+
+private:
+    void watchLineLengths(int position, int removed, int added);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
