@@ -3,8 +3,9 @@
 // that key alone: every other key reads as before, and every other line of
 // the file stays as it was, in its order.
 //
-// Input: one byte choosing the key to write, one choosing its value, then
-// the bytes of the file.
+// Input: one byte choosing the key to write, one choosing its value (for
+// some choices followed by a length-prefixed piece that the value is made
+// of), then the bytes of the file.
 
 #include "fuzzsupport.h"
 
@@ -72,9 +73,11 @@ QStringList linesOf(const QByteArray &bytes)
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
-QString valueFor(std::uint8_t choice, const QStringList &lines)
+QString valueFor(std::uint8_t choice, QByteArrayView piece, const QStringList &lines)
 {
-    switch (choice % 6) {
+    switch (choice % 8) {
+    case 6: return cp1251::decode(piece);
+    case 7: return fuzz::utf16Units(piece);
     case 0: return QString();
     case 1: return QStringLiteral("  new value  ");
     case 2: return QStringLiteral("two\r\nlines");
@@ -110,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::Reader in(data, size);
     const std::uint8_t keyChoice = in.byte();
     const std::uint8_t valueChoice = in.byte();
+    const QByteArrayView piece = valueChoice % 8 >= 6 ? in.piece() : QByteArrayView();
     const QByteArray file = in.rest().toByteArray();
 
     const QString path = fuzz::workDir() + QStringLiteral("/settings.conf");
@@ -146,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     targets << QStringLiteral("new section");
     const QString key = candidates[keyChoice % candidates.size()];
     const QString section = targets[(keyChoice / 16) % targets.size()];
-    const QString value = valueFor(valueChoice, lines);
+    const QString value = valueFor(valueChoice, piece, lines);
     const QString context = show(section) + u' ' + show(key) + u'=' + show(value);
 
     ini.writeString(section, key, value);
