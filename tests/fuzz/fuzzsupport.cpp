@@ -1,11 +1,11 @@
 #include "fuzzsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace fuzz {
 
@@ -37,7 +37,7 @@ QString workDir()
 {
     QString &path = dirPath();
     if (path.isEmpty()) {
-        path = QDir::tempPath() + QStringLiteral("/tarm-fuzz-%1").arg(::getpid());
+        path = QDir::tempPath() + QStringLiteral("/tarm-fuzz-%1").arg(QCoreApplication::applicationPid());
         QDir(path).removeRecursively();
         if (!QDir().mkpath(path))
             fail(__FILE__, __LINE__, "mkpath", path);
