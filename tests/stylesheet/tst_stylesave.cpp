@@ -441,13 +441,22 @@ private Q_SLOTS:
                     QTest::keyClick(name, Qt::Key_Escape);
                     return;
                 }
-                type(name, typed);
-                // The list of matching names that typing opens goes away
-                // with Escape, as a user would send it.
+                // The dialog goes on reading the folder while the user
+                // types, and may put the offered name back into the field
+                // or open a list of matching names (which takes Enter for
+                // itself): the user looks before pressing Enter, types the
+                // name again if it is not there and sends the list away
+                // with Escape.
                 QAbstractItemView *matches = name->completer()->popup();
-                if (matches->isVisible())
-                    QTest::keyClick(matches, Qt::Key_Escape);
-                QTest::keyClick(name, Qt::Key_Return);
+                for (int tries = 0; files->isVisible() && tries < 100; ++tries) {
+                    if (name->text() != typed)
+                        type(name, typed);
+                    else if (matches->isVisible())
+                        QTest::keyClick(matches, Qt::Key_Escape);
+                    else
+                        QTest::keyClick(name, Qt::Key_Return);
+                    QTest::qWait(20);
+                }
             });
             timer->start(20);
         };
