@@ -3,20 +3,27 @@
 // counts as several. Gives the displayed line and column of a position
 // without counting from the top of the page on every call.
 //
-// The document keeps, per block, the number of lines the block was laid
-// out in, and answers the running total above any block in logarithmic
-// time (QTextBlock::firstLineNumber), updating it on every edit. The total
-// is exact only where every block above has been laid out at the pane's
-// width; the pane lays out only what it shows, and a width change resets
-// every block. So this class lays out the rest in short slices while the
-// program is idle, and keeps the frontier: the first block from which the
-// totals are not yet known to be exact.
+// The document keeps, per block, the number of lines the block takes, and
+// answers the running total above any block in logarithmic time
+// (QTextBlock::firstLineNumber), keeping it through every edit. The pane
+// sets the true number only for the blocks it lays out to show; the others
+// count as one line, and a width change sets them all back to one. So this
+// class counts the rest while the program is idle, in short slices, and
+// writes the numbers into the document. It counts with a layout of its own
+// that it drops at once: the pane keeps a layout for every block it has laid
+// out, which for a large page would cost more memory than the text.
+//
+// It also has the caret's paragraph keep its shaped glyphs, which makes
+// caret moves and repaints cheaper (see keepCaretBlockShaped).
 
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <utility>
 
 class QPlainTextDocumentLayout;
 class QPlainTextEdit;
@@ -30,21 +37,21 @@ public:
     explicit DisplayLines(QPlainTextEdit *pane);
 
     // x = column within the displayed line, y = displayed line, both from 0.
-    // Exact when the blocks above are laid out, or few enough of them are
-    // missing to lay them out now; otherwise an estimate (see estimated()).
+    // Exact when the blocks above are counted, or few enough of them are
+    // not to count them now; otherwise an estimate (see estimated()).
     QPoint lineAndColumn(int position);
 
     // Whether the last lineAndColumn() answer was an estimate: the idle
-    // layout had not reached the position, and catching up there would
+    // count had not reached the position, and catching up there would
     // have frozen the window.
     bool estimated() const { return m_estimated; }
 
-    // Whether every block is laid out at the current width (the totals are
-    // exact everywhere) and no idle work is pending.
+    // Whether every block's line count is known at the current width and
+    // no idle work is pending.
     bool isComplete() const;
 
 Q_SIGNALS:
-    // The idle layout has reached the end of the document.
+    // The idle count has reached the end of the document.
     void completed();
 
 private:
@@ -58,12 +65,17 @@ private:
         qreal margin = -1;
         bool operator==(const Settings &other) const = default;
     };
+    // Block numbers [first, end) whose line counts are not known.
+    using Range = std::pair<int, int>;
 
     void contentsChanged(int position, int removed, int added);
     void startIdle();
-    void layOutSlice();
-    bool advance(int until, qint64 charBudget, int milliseconds);
+    void countSlice();
+    bool countUpTo(int until, qint64 charBudget, int milliseconds);
+    int countLines(const QTextBlock &block) const;
     void checkSettings(const QTextBlock &laidOut);
+    void uncountAll();
+    int firstUncounted() const;
     int estimatedFirstLine(const QTextBlock &block) const;
     void keepCaretBlockShaped();
 
@@ -72,7 +84,8 @@ private:
     QPlainTextDocumentLayout *m_layout;
     QTimer m_idle;
     Settings m_settings;
-    int m_frontier = 0;
+    QList<Range> m_uncounted;
+    int m_blockCount = 0;
     bool m_estimated = false;
     QTextCursor m_shaped;
 };

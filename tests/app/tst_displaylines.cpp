@@ -97,13 +97,16 @@ void compareEveryPosition(Pane &p)
         QCOMPARE(pointText(fast[pos]), pointText(slowLineAndColumn(p.pane, pos)));
 }
 
+// Exact answers at once, before any idle time.
 void compareAt(Pane &p, const QList<int> &positions)
 {
+    QList<QPoint> fast;
     for (int pos : positions) {
-        const QPoint fast = p.lines.lineAndColumn(pos);
+        fast << p.lines.lineAndColumn(pos);
         QVERIFY2(!p.lines.estimated(), qPrintable(QStringLiteral("estimate at %1").arg(pos)));
-        QCOMPARE(pointText(fast), pointText(slowLineAndColumn(p.pane, pos)));
     }
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        QCOMPARE(pointText(fast[i]), pointText(slowLineAndColumn(p.pane, positions[i])));
 }
 
 // Typing as the keyboard does it, Cyrillic included.
@@ -129,9 +132,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::newRow("short lines, none wraps") << page(30, 3, 1) << 600;
         QTest::newRow("lines wrapping up to five times") << page(40, 40, 2) << 320;
-        QTest::newRow("empty lines between") << QStringLiteral("\n\nабв\n\n\n") + words(60, 3) + QStringLiteral("\n\n") << 320;
-        QTest::newRow("a word longer than the pane") << QString(300, u'ж') + QStringLiteral(" x\n") + QString(90, u'q') << 320;
-        QTest::newRow("blanks at the wrap points") << words(50, 4).replace(u' ', QStringLiteral("     ")) << 320;
+        QTest::newRow("empty lines between")
+            << QStringLiteral("\n\nабв\n\n\n") + words(60, 3) + QStringLiteral("\n\n") << 320;
+        QTest::newRow("a word longer than the pane")
+            << QString(300, u'ж') + QStringLiteral(" x\n") + QString(90, u'q') << 320;
+        QTest::newRow("blanks at the wrap points")
+            << words(50, 4).replace(u' ', QStringLiteral("     ")) << 320;
         QTest::newRow("very narrow pane") << page(20, 12, 5) << 120;
         QTest::newRow("empty page") << QString() << 320;
     }
@@ -177,6 +183,23 @@ private Q_SLOTS:
         press(p, Qt::Key_Delete);
         compareAt(p, {0});
         QVERIFY(p.settled());
+    }
+
+    // Lines pasted far down, then lines added and taken near the top, all
+    // before any idle time: what is still to count moves with the text.
+    void editsBelowThenAbove()
+    {
+        Pane p(page(400, 20, 17));
+        QVERIFY(p.settled());
+        QTextCursor c(p.pane.document());
+        c.setPosition(p.pane.document()->findBlockByNumber(300).position());
+        c.insertText(page(6, 40, 18) + u'\n');
+        c.setPosition(p.pane.document()->findBlockByNumber(10).position());
+        c.insertText(page(5, 30, 19) + u'\n');
+        c.setPosition(p.pane.document()->findBlockByNumber(20).position());
+        c.setPosition(p.pane.document()->findBlockByNumber(23).position(), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        compareAt(p, {p.length(), p.pane.document()->findBlockByNumber(305).position() + 2});
     }
 
     void followsAWidthChange()
@@ -248,6 +271,20 @@ private Q_SLOTS:
         QCOMPARE(early.x(), exact.x());
         QVERIFY2(qAbs(early.y() - exact.y()) <= exact.y() / 10,
                  qPrintable(QStringLiteral("%1 vs %2").arg(early.y()).arg(exact.y())));
+    }
+
+    // The blocks the pane never showed are counted without keeping a
+    // layout for each, as the pane does for what it shows.
+    void countsWithoutKeepingLayouts()
+    {
+        Pane p(page(2000, 30, 16));
+        QVERIFY(p.settled());
+        const QTextBlock far = p.pane.document()->findBlockByNumber(1500);
+        const QPoint fast = p.lines.lineAndColumn(far.position() + 3);
+        QVERIFY(!p.lines.estimated());
+        for (int above : {1000, 1499})
+            QCOMPARE(p.pane.document()->findBlockByNumber(above).layout()->lineCount(), 0);
+        QCOMPARE(pointText(fast), pointText(slowLineAndColumn(p.pane, far.position() + 3)));
     }
 
     // Once laid out, the scroll bar spans every displayed line, so the end
