@@ -1,0 +1,81 @@
+// The document commands on the 20 MB page: Open and Save.
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/program.h"
+
+#include "app/LOGOMAIN.h"
+#include "app/pagefile.h"
+#include "app/richeditpane.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+#include <unistd.h>
+
+namespace bench {
+
+void openFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    const QString small = QStringLiteral("<html>");
+    bool opened = true;
+    const Side program{[] {
+                           newPageInProgram();
+                           waitForIdleLayout();
+                       },
+                       [&] {
+                           openInProgram(ws.pagePath);
+                           showNow();
+                           opened = opened && htmledit->RichEdit1->blockCount() == ws.text.count(u'\n') + 1;
+                       }};
+    const Side floor{[&] {
+                         bare->setPlainText(small);
+                         showNow();
+                     },
+                     [&] {
+                         bare->setPlainText(ws.text);
+                         showNow();
+                     }};
+    const Medians m = timePair(5, program, floor);
+    report(QStringLiteral("open_20mb"), m.program / m.floor, QStringLiteral("1.25"),
+           both(m, QStringLiteral("ms")) + (opened ? QString() : QStringLiteral("; the page did not open")));
+}
+
+void saveFigure(const Workspace &ws)
+{
+    // Opened under its own name, the page is saved there without a dialog.
+    showInProgram(ws.pagePath);
+    const QString floorPath = QDir(ws.folder).filePath(QStringLiteral("floor.html"));
+    const Side program{{}, [] { saveInProgram(); }};
+    const Side floor{[&] { QFile::remove(floorPath); },
+                     [&] {
+                         QFile file(floorPath);
+                         if (file.open(QIODevice::WriteOnly))
+                             file.write(ws.page);
+                     }};
+    const Medians m = timePair(7, program, floor);
+    QFile saved(ws.pagePath);
+    const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == ws.page;
+
+    // Where the time goes: the encoding alone, and the floor's write made
+    // durable as the program's is.
+    const Side encoding{{}, [] { pagefile::encode(*htmledit->RichEdit1->document()); }};
+    const Side durable{[&] { QFile::remove(floorPath); },
+                       [&] {
+                           QFile file(floorPath);
+                           if (file.open(QIODevice::WriteOnly) && file.write(ws.page) == ws.page.size()
+                               && file.flush())
+                               ::fdatasync(file.handle());
+                       }};
+    const Medians parts = timePair(5, encoding, durable);
+    QFile::remove(floorPath);
+    report(QStringLiteral("save_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+           both(m, QStringLiteral("ms"))
+               + QStringLiteral("; encoding alone %1 ms, floor with fdatasync %2 ms")
+                     .arg(parts.program, 0, 'f', 1)
+                     .arg(parts.floor, 0, 'f', 1)
+               + (same ? QString() : QStringLiteral("; the saved bytes differ")));
+}
+
+} // namespace bench

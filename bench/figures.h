@@ -1,0 +1,40 @@
+#pragma once
+// The figures, each printed as one line (see measure.h).
+
+#include <QByteArray>
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace bench {
+
+// What the figures share: the folder of the run (the program's data
+// directory, and where the pages and saved files go) and the pages.
+struct Workspace {
+    QString folder;
+    QByteArray page;      // the 20 MB page's bytes
+    QString pagePath;
+    QString text;         // the same, decoded as the pane holds it
+    QByteArray longLine;  // the minified page
+    QString longLinePath;
+};
+
+// In this process, with the program started and a bare pane beside it.
+void openFigure(const Workspace &ws, QPlainTextEdit *bare);
+void saveFigure(const Workspace &ws);
+void codecFigures(const Workspace &ws);
+void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
+void insertFigure(const Workspace &ws, QPlainTextEdit *bare);
+void longLineFigure(const Workspace &ws, QPlainTextEdit *bare);
+void maxStallFigure(const Workspace &ws);
+
+// The caret position text's cost at the top, middle and end of the 20 MB
+// page, beside a count from the top.
+void caretCost(const Workspace &ws, QPlainTextEdit *bare);
+
+// In fresh processes: this program run again with --child.
+void startupFigure(const Workspace &ws);
+void rssFigure(const Workspace &ws);
+int runChild(int argc, char **argv);
+
+} // namespace bench

@@ -1,0 +1,95 @@
+// The benchmarks: each figure of the program beside its floor, measured in
+// the same run. Prints one line per figure and exits 0 whatever they say.
+//
+//   tarm_bench                   every figure
+//   tarm_bench --only a,b        the named figures
+//   tarm_bench --caret-cost      the caret position text's cost by line
+//
+// Without a display it runs on Qt's offscreen platform.
+
+#include "bench/figures.h"
+#include "bench/pages.h"
+#include "bench/program.h"
+
+#include "platform/cp1251.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+
+using namespace bench;
+
+namespace {
+
+bool prepare(Workspace &ws)
+{
+    ws.page = bigPage();
+    ws.pagePath = QDir(ws.folder).filePath(QStringLiteral("page.html"));
+    ws.text = cp1251::decodeLines(ws.page);
+    ws.longLine = longLinePage();
+    ws.longLinePath = QDir(ws.folder).filePath(QStringLiteral("minified.html"));
+    return writeFile(ws.pagePath, ws.page) && writeFile(ws.longLinePath, ws.longLine);
+}
+
+void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &only)
+{
+    const std::pair<const char *, std::function<void()>> figures[] = {
+        {"open_20mb", [&] { openFigure(ws, bare); }},
+        {"save_20mb", [&] { saveFigure(ws); }},
+        {"codec", [&] { codecFigures(ws); }},
+        {"caret_text_end", [&] { caretFigure(ws, bare); }},
+        {"insert_20mb", [&] { insertFigure(ws, bare); }},
+        {"startup", [&] { startupFigure(ws); }},
+        {"rss_20mb", [&] { rssFigure(ws); }},
+        {"long_line_key", [&] { longLineFigure(ws, bare); }},
+        {"max_stall", [&] { maxStallFigure(ws); }},
+    };
+    for (const auto &[name, run] : figures) {
+        if (only.isEmpty() || only.contains(QLatin1String(name)))
+            run();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool caretCostOnly = arguments.contains(QStringLiteral("--caret-cost"));
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    const QStringList only = onlyAt > 0 ? arguments.value(onlyAt + 1).split(u',') : QStringList();
+
+    // The run's folder is the program's data directory, and holds the
+    // pages and every file written.
+    QTemporaryDir temp;
+    const QString previous = QDir::currentPath();
+    Workspace ws;
+    ws.folder = temp.path();
+    if (!temp.isValid() || !QDir::setCurrent(ws.folder) || !prepare(ws)) {
+        std::fprintf(stderr, "cannot make the run's folder\n");
+        return 0;
+    }
+
+    startProgram();
+    {
+        const std::unique_ptr<QPlainTextEdit> bare = barePane();
+        if (caretCostOnly)
+            caretCost(ws, bare.get());
+        else
+            runFigures(ws, bare.get(), only);
+    }
+    stopProgram();
+    QDir::setCurrent(previous);
+    return 0;
+}

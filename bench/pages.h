@@ -1,0 +1,20 @@
+#pragma once
+// The pages the benchmarks open, made afresh on every run: HTML source of
+// Latin tags and Russian words, in Windows-1251 with CR LF line ends.
+
+#include <QByteArray>
+#include <QString>
+
+namespace bench {
+
+// About 20 MB in 200,000 lines of 20 to 176 characters.
+QByteArray bigPage();
+constexpr int kBigPageLines = 200000;
+
+// A minified page: one line of 1 MB.
+QByteArray longLinePage();
+
+// Writes the bytes as the whole file; false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace bench

@@ -1,0 +1,173 @@
+// Working in the pane: key presses, a snippet insertion, and how long the
+// window goes unanswered while a fresh page is laid out.
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/program.h"
+
+#include "app/LOGOMAIN.h"
+#include "app/displaylines.h"
+#include "app/richeditpane.h"
+#include "platform/cp1251.h"
+#include "snippets/Unit3.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace bench {
+
+namespace {
+
+// Takes out what the last round put in, as an edit of its own: the next
+// round finds the page as before, with an edit to undo as a page being
+// worked on has (so the Undo command does not change state on the way).
+void takeOut(QPlainTextEdit *pane, int at, qsizetype length, bool *pending)
+{
+    if (*pending) {
+        QTextCursor cursor(pane->document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + int(length), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    *pending = false;
+}
+
+} // namespace
+
+void caretFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    showInProgram(ws.pagePath);
+    RichEditPane *pane = htmledit->RichEdit1;
+    const int caret = pane->document()->lastBlock().position() + 10;
+    placeCaret(pane, caret);
+    waitForIdleLayout();
+    bare->setPlainText(ws.text);
+    placeCaret(bare, caret);
+    const Medians m = timePair(41, alternateKeys(pane, Qt::Key_Left, Qt::Key_Right),
+                               alternateKeys(bare, Qt::Key_Left, Qt::Key_Right));
+    const QString expected = QStringLiteral("%1 : ").arg(pane->document()->lastBlock().firstLineNumber());
+    const bool exact = htmledit->panelText(2).startsWith(expected);
+    report(QStringLiteral("caret_text_end"), m.program / m.floor, QStringLiteral("1.2"),
+           both(m, QStringLiteral("ms"), 3) + QStringLiteral(", panel \"%1\"").arg(htmledit->panelText(2))
+               + (exact ? QString() : QStringLiteral("; expected line %1").arg(expected)));
+}
+
+void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    showInProgram(ws.pagePath);
+    RichEditPane *pane = htmledit->RichEdit1;
+    const int middle = pane->document()->findBlockByNumber(pane->blockCount() / 2).position() + 7;
+    const QString snippet = hiddenform->Edit4->text();
+    const QString users = QStringLiteral("текст пользователя");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    bool programPending = false, floorPending = false, inserted = true;
+
+    const Side program{[&] {
+                           takeOut(pane, middle, snippet.size(), &programPending);
+                           clipboard->setText(users);
+                           // The snippet goes in only while the pane has the focus.
+                           htmledit->activateWindow();
+                           if (!QTest::qWaitForWindowActive(htmledit))
+                               qWarning("the main window is not active");
+                           pane->setFocus();
+                           placeCaret(pane, middle);
+                           waitForIdleLayout();
+                       },
+                       [&] {
+                           const int before = pane->document()->characterCount();
+                           htmledit->control<QAction>(QStringLiteral("but4"))->trigger();
+                           showNow();
+                           programPending = true;
+                           const bool in = pane->document()->characterCount() == before + snippet.size();
+                           inserted = inserted && in && clipboard->text() == users;
+                       }};
+    const Side floor{[&] {
+                         takeOut(bare, middle, snippet.size(), &floorPending);
+                         clipboard->setText(snippet);
+                         placeCaret(bare, middle);
+                     },
+                     [&] {
+                         bare->paste();
+                         showNow();
+                         floorPending = true;
+                     }};
+    bare->setPlainText(ws.text);
+    const Medians m = timePair(15, program, floor);
+    takeOut(pane, middle, snippet.size(), &programPending);
+    takeOut(bare, middle, snippet.size(), &floorPending);
+    report(QStringLiteral("insert_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+           both(m, QStringLiteral("ms"), 3)
+               + (inserted ? QString()
+                           : QStringLiteral("; the snippet was not inserted, or the clipboard not restored")));
+}
+
+void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    RichEditPane *pane = htmledit->RichEdit1;
+    showInProgram(ws.longLinePath);
+    const bool opened = pane->blockCount() == 1;
+    const int middle = pane->document()->characterCount() / 2;
+    placeCaret(pane, middle);
+    waitForIdleLayout();
+    bare->setPlainText(cp1251::decodeLines(ws.longLine));
+    placeCaret(bare, middle);
+    // Typing a letter and taking it back: the whole paragraph is laid out
+    // again on each.
+    const Medians m = timePair(12, alternateKeys(pane, Qt::Key_A, Qt::Key_Backspace),
+                               alternateKeys(bare, Qt::Key_A, Qt::Key_Backspace));
+    report(QStringLiteral("long_line_key"), m.program / m.floor, QStringLiteral("1.0"),
+           both(m, QStringLiteral("ms")) + (opened ? QString() : QStringLiteral("; the page did not open")));
+}
+
+// The longest gap between the turns of a 1 ms timer, from the page on show
+// to the end of its idle layout, and how long that took.
+std::pair<double, double> longestStallMs(const Workspace &ws)
+{
+    newPageInProgram();
+    waitForIdleLayout();
+    openInProgram(ws.pagePath);
+    showNow();
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QObject::connect(programLines(), &DisplayLines::completed, &loop, &QEventLoop::quit);
+    clock.start();
+    probe.start();
+    if (!programLines()->isComplete())
+        loop.exec();
+    const qint64 total = clock.nsecsElapsed();
+    longest = std::max(longest, total - last);
+    return {double(longest) / 1e6, double(total) / 1e6};
+}
+
+void maxStallFigure(const Workspace &ws)
+{
+    QList<double> stalls, totals;
+    for (int i = 0; i < 3; ++i) {
+        const auto [stall, total] = longestStallMs(ws);
+        stalls << stall;
+        totals << total;
+    }
+    const double stall = median(stalls);
+    report(QStringLiteral("max_stall"), stall / 50, QStringLiteral("1.0"),
+           QStringLiteral("longest stall %1 ms, idle layout done in %2 s")
+               .arg(stall, 0, 'f', 1)
+               .arg(median(totals) / 1000, 0, 'f', 1));
+}
+
+} // namespace bench

@@ -1,0 +1,118 @@
+#include "bench/program.h"
+
+#include "bench/measure.h"
+
+#include "app/LOGOMAIN.h"
+#include "app/displaylines.h"
+#include "app/modal.h"
+#include "app/richeditpane.h"
+#include "app/startup.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace bench {
+
+void startProgram()
+{
+    startup::createForms();
+    htmledit->show();
+    if (!QTest::qWaitForWindowExposed(htmledit))
+        qWarning("the main window was never shown");
+    htmledit->activateWindow();
+    waitForIdleLayout();
+}
+
+void stopProgram()
+{
+    startup::destroyForms();
+}
+
+void openInProgram(const QString &path)
+{
+    modal::setResponder([path](QDialog &dialog) {
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    // Nothing to ask about: the page on show is the bench's own.
+    htmledit->RichEdit1->document()->setModified(false);
+    htmledit->control<QAction>(QStringLiteral("Action1"))->trigger();
+    modal::setResponder({});
+}
+
+void showInProgram(const QString &path)
+{
+    if (htmledit->currentFileName() != path || htmledit->RichEdit1->document()->isModified())
+        openInProgram(path);
+    waitForIdleLayout();
+}
+
+void newPageInProgram()
+{
+    htmledit->RichEdit1->document()->setModified(false);
+    htmledit->control<QAction>(QStringLiteral("Action2"))->trigger();
+}
+
+void saveInProgram()
+{
+    htmledit->control<QAction>(QStringLiteral("save"))->trigger();
+}
+
+DisplayLines *programLines()
+{
+    return htmledit->RichEdit1->findChild<DisplayLines *>();
+}
+
+void waitForIdleLayout()
+{
+    DisplayLines *lines = programLines();
+    while (!lines->isComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+std::unique_ptr<QPlainTextEdit> barePane()
+{
+    const QPlainTextEdit *model = htmledit->RichEdit1;
+    auto pane = std::make_unique<QPlainTextEdit>();
+    // The same face and size, with the toolkit's defaults for the rest.
+    QFont font;
+    font.setFamilies(model->font().families());
+    font.setPointSizeF(model->font().pointSizeF());
+    pane->setFont(font);
+    pane->setLineWrapMode(model->lineWrapMode());
+    pane->setVerticalScrollBarPolicy(model->verticalScrollBarPolicy());
+    pane->setHorizontalScrollBarPolicy(model->horizontalScrollBarPolicy());
+    pane->resize(model->size());
+    pane->show();
+    if (!QTest::qWaitForWindowExposed(pane.get()))
+        qWarning("the bare pane was never shown");
+    return pane;
+}
+
+void placeCaret(QPlainTextEdit *pane, int position)
+{
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(position);
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    showNow();
+}
+
+Side alternateKeys(QPlainTextEdit *pane, Qt::Key first, Qt::Key second)
+{
+    auto turn = std::make_shared<int>(0);
+    return {{}, [pane, first, second, turn] {
+                QTest::keyClick(pane, (*turn)++ % 2 ? second : first);
+                showNow();
+            }};
+}
+
+} // namespace bench

@@ -1,0 +1,47 @@
+#pragma once
+// The real program as a user drives it (its forms, commands and file
+// dialogs answered in place of the user), and the bare pane that stands
+// for what the toolkit does alone.
+
+#include "bench/measure.h"
+
+#include <QString>
+
+#include <memory>
+
+class DisplayLines;
+class QPlainTextEdit;
+
+namespace bench {
+
+// The six forms, the main window shown with its New page.
+void startProgram();
+void stopProgram();
+
+// The program's File > Open of the page at path, the dialog answered.
+void openInProgram(const QString &path);
+// The page at path on show, as opened and laid out: opened again unless
+// it is already, unchanged.
+void showInProgram(const QString &path);
+// File > New, without the question about the page on show.
+void newPageInProgram();
+// File > Save of the page on show under its own name.
+void saveInProgram();
+
+DisplayLines *programLines();
+// Lets the idle layout of the program's pane run to its end.
+void waitForIdleLayout();
+
+// A QPlainTextEdit as the program's pane is set up (size, font face and
+// size, wrapping, scroll bars) and nothing more, shown in a window of its
+// own.
+std::unique_ptr<QPlainTextEdit> barePane();
+
+// Puts the caret at position and the pane's view on it.
+void placeCaret(QPlainTextEdit *pane, int position);
+
+// A key press on each turn, then the window repainted: `first` and
+// `second` in turn, two keys that undo each other.
+Side alternateKeys(QPlainTextEdit *pane, Qt::Key first, Qt::Key second);
+
+} // namespace bench
