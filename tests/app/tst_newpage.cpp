@@ -2,6 +2,7 @@
 
 #include "app/LOGOMAIN.h"
 #include "app/richeditpane.h"
+#include "platform/cp1251.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -10,24 +11,10 @@ using namespace testsupport;
 
 namespace {
 
+// Fixture bytes: the Windows-1251 form of UTF-8 source text.
 QByteArray cp(const char *utf8)
 {
-    // Fixture bytes: the Windows-1251 form of UTF-8 source text.
-    QByteArray out;
-    for (const QChar c : QString::fromUtf8(utf8)) {
-        const ushort u = c.unicode();
-        if (u < 0x80)
-            out += char(u);
-        else if (u >= 0x410 && u <= 0x44F)
-            out += char(u - 0x410 + 0xC0);
-        else if (u == 0x401)
-            out += char(0xA8);
-        else if (u == 0x451)
-            out += char(0xB8);
-        else
-            qFatal("fixture character outside the test's table");
-    }
-    return out;
+    return cp1251::encode(QString::fromUtf8(utf8));
 }
 
 const QStringList kTail = {QStringLiteral("</head>"), QString(), QString(),
