@@ -2,7 +2,9 @@
 // the same run. Prints one line per figure and exits 0 whatever they say.
 //
 //   tarm_bench                   every figure
-//   tarm_bench --only a,b        the named figures
+//   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
+//                                codec, caret_text_end, insert_20mb, startup,
+//                                rss_20mb, long_line_key, max_stall)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
