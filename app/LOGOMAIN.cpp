@@ -87,7 +87,7 @@ Thtmledit::Thtmledit(QWidget *parent)
     ui->setupUi(this);
     RichEdit1 = ui->RichEdit1;
     ToolBar1 = ui->ToolBar1;
-    m_lines = std::make_unique<DisplayLines>(RichEdit1);
+    m_lines = new DisplayLines(RichEdit1);
     setUpToolBar();
     setUpMenus();
     setUpStatusBar();
@@ -182,7 +182,10 @@ void Thtmledit::setUpStatusBar()
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(ui->StatusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // A fixed size and an opaque background: a new text then repaints
+        // the panel alone instead of laying out the whole bar again.
+        m_panels[i]->setFixedSize(widths[i], m_panels[i]->sizeHint().height());
+        m_panels[i]->setAutoFillBackground(true);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         ui->StatusBar->addWidget(m_panels[i]);
@@ -197,6 +200,9 @@ void Thtmledit::setUpPane()
     font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                       QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::TypeWriter);
+    // Page source needs no ligatures or kerning; skipping them halves the
+    // cost of laying out long lines (scripts that need shaping still get it).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSize(10);
     RichEdit1->setFont(font);
     QPalette palette = RichEdit1->palette();
@@ -352,7 +358,10 @@ void Thtmledit::RichEdit1Change()
 void Thtmledit::RichEdit1KeyDown()
 {
     const QPoint at = m_lines->lineAndColumn(RichEdit1->textCursor().selectionEnd());
-    setPanelText(2, QStringLiteral("%1 : %2").arg(at.y()).arg(at.x()));
+    // Far ahead of the idle count, just after a big page was opened, the
+    // line is estimated and marked so.
+    const QString mark = m_lines->estimated() ? QStringLiteral("~") : QString();
+    setPanelText(2, QStringLiteral("%1%2 : %3").arg(mark).arg(at.y()).arg(at.x()));
 }
 
 void Thtmledit::RichEdit1MouseDown()

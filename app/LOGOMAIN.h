@@ -123,7 +123,7 @@ private:
 
     std::unique_ptr<Ui::Thtmledit> ui;
     std::unique_ptr<IniFile> m_options;
-    std::unique_ptr<DisplayLines> m_lines;
+    DisplayLines *m_lines = nullptr;   // a child of the pane
     QLabel *m_panels[4] = {};
     QString m_dataDir;
     QString m_fileName;

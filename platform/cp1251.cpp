@@ -43,9 +43,23 @@ const Reverse &reverse()
     return r;
 }
 
+// Unicode of every byte: one lookup, no branch on the high bit (mixed
+// Cyrillic and ASCII text would mispredict it at every other byte).
+struct Forward {
+    std::array<char16_t, 256> of;
+    constexpr Forward() : of()
+    {
+        for (int b = 0; b < 0x80; ++b)
+            of[b] = char16_t(b);
+        for (int i = 0; i < 128; ++i)
+            of[0x80 + i] = kUpper[i];
+    }
+};
+constexpr Forward kForward;
+
 inline char16_t decodeByte(unsigned char b)
 {
-    return b < 0x80 ? char16_t(b) : kUpper[b - 0x80];
+    return kForward.of[b];
 }
 
 void appendReference(QByteArray &out, char32_t codePoint)
