@@ -3,6 +3,9 @@
 #   ./dev.sh run     install what is missing, build, start the editor in .run/data
 #   ./dev.sh test    install what is missing, build, run every test
 #   ./dev.sh bench   build in Release and run the benchmarks
+#   ./dev.sh sanitize  build with AddressSanitizer and UBSan, run every test
+#   ./dev.sh fuzz [SECONDS]  run each fuzz target (default 30 s)
+#   ./dev.sh ci      what CI runs: test, sanitize, fuzz for 30 s each
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -14,6 +17,7 @@ packages=(
   xvfb xauth xclip x11-utils
   chromium
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev file
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -56,6 +60,24 @@ case "${1:-}" in
     build "$root/build" RelWithDebInfo
     cd "$root/build"
     ctest --output-on-failure -j"$jobs"
+    ;;
+  sanitize)
+    install_packages
+    build "$root/build-asan" Debug -DTARM_SANITIZE=ON -DTARM_BENCH=OFF
+    cd "$root/build-asan"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+      ctest --output-on-failure -j"$jobs"
+    ;;
+  fuzz)
+    install_packages
+    "$root/tools/fuzz.sh" "${2:-30}"
+    ;;
+  ci)
+    "$0" test
+    "$0" sanitize
+    "$0" fuzz 30
     ;;
   bench)
     install_packages
