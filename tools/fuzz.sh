@@ -47,6 +47,12 @@ cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# The targets' files go in a folder of this run's own, gone when it ends
+# (a target that stops at its time limit leaves its own folder behind).
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/tarm-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
 declare -A pids
 mkdir -p "$build/logs"
 for t in "${targets[@]}"; do
@@ -55,7 +61,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   dict=()
   case $t in ini_*) dict=(-dict="$root/tests/fuzz/ini.dict") ;; esac
-  TMPDIR=$tmp "$build/tests/fuzz/fuzz_$t" \
+  TMPDIR=$work "$build/tests/fuzz/fuzz_$t" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t/" "${dict[@]}" \
     "$build/corpus/$t" "$seeds" >"$build/logs/$t.log" 2>&1 &
