@@ -4,6 +4,8 @@
 #include "app/LOGOMAIN.h"
 #include "app/richeditpane.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,8 +60,13 @@ void Thiddenform::Button1Click(QObject *Sender)
     RichEditPane *pane = htmledit->RichEdit1;
     // The pane's own paste, so the change mark and the undo step follow as
     // for any paste. Without the focus the user is elsewhere: nothing goes in.
-    if (pane->hasFocus())
-        pane->paste();
+    if (pane->hasFocus()) {
+        if (PendingTemplate.isEmpty() || QGuiApplication::clipboard()->text() == PendingTemplate)
+            pane->paste();
+        else
+            pane->insertPlainText(PendingTemplate);
+    }
+    PendingTemplate.clear();
     Memo1->selectAll();
     SavedClipboard.restore();
 }

@@ -35,6 +35,12 @@ public:
     // its end.
     ClipboardKeeper SavedClipboard;
 
+    // The template the running insertion put on the clipboard. Where the
+    // system refused the clipboard to this program (an X server takes a
+    // selection only with a time later than its owner's), the template goes
+    // in directly rather than pasting someone else's text.
+    QString PendingTemplate;
+
 public Q_SLOTS:
     // The second half of an insertion: the clipboard into the editing pane
     // when it has the keyboard focus, then the user's clipboard back.

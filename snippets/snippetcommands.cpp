@@ -25,6 +25,7 @@ void insertSnippet(QObject *sender, QLineEdit *slot)
     }
     slot->selectAll();
     slot->copy();
+    store->PendingTemplate = slot->text();
     store->Button1Click(sender);
 }
 

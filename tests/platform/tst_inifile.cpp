@@ -84,6 +84,7 @@ private Q_SLOTS:
         QTest::newRow("int min") << "-2147483648" << int(-2147483647 - 1);
         QTest::newRow("overflow") << "2147483648" << 99;
         QTest::newRow("hex all bits") << "$FFFFFFFF" << -1;
+        QTest::newRow("hex smallest, negated") << "-$80000000" << int(-2147483647 - 1);
         QTest::newRow("decimal fraction") << "1.0" << 99;
     }
     void readInteger()

@@ -89,8 +89,11 @@ class TestSnippetsX11 : public QObject {
         m_owner = std::make_unique<QProcess>();
         m_owner->start(program.first(), program.mid(1));
         QVERIFY2(m_owner->waitForStarted(), qPrintable(program.first()));
-        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData()->formats().contains(seenAs), 10000);
-        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        // This program may still own its restored copy of an earlier
+        // clipboard for a moment: wait until the other program has taken over.
+        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->ownsClipboard()
+                                     && QGuiApplication::clipboard()->mimeData()->formats().contains(seenAs),
+                                 10000);
     }
 
     void xclipOwns(const QString &target, const QByteArray &bytes, const QString &seenAs)
