@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "support/testsupport.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -422,6 +423,50 @@ private Q_SLOTS:
         });
         trigger("Action1");
         QCOMPARE(offered, QStringLiteral("one.html"));
+    }
+
+    // The real standard error box and the real question, answered with keys.
+    void realMessageBoxes()
+    {
+        QVERIFY(QDir(m_dir->file(QStringLiteral("_tmf"))).removeRecursively());
+        QString caption, text;
+        QStringList buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool ownedByTheApplication = false;
+        whenModalAppears([&](QWidget *modalWidget) {
+            auto *box = qobject_cast<QMessageBox *>(modalWidget);
+            QVERIFY(box);
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            ownedByTheApplication = box->parentWidget() == nullptr;
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(u'&');
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        trigger("Action4");
+        QCOMPARE(caption, QStringLiteral("tarm"));
+        QCOMPARE(text, QStringLiteral("Invalid filename."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(ownedByTheApplication);
+        QCOMPARE(buttons.size(), 1);
+
+        QTest::keyClicks(w->RichEdit1, QStringLiteral("work"));
+        buttons.clear();
+        whenModalAppears([&](QWidget *modalWidget) {
+            auto *box = qobject_cast<QMessageBox *>(modalWidget);
+            QVERIFY(box);
+            caption = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(u'&');
+            QTest::keyClick(box, Qt::Key_Escape);   // "Отмена"
+        });
+        trigger("Action2");
+        QCOMPARE(caption, QStringLiteral("Тарм"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Не сохранять"), QStringLiteral("Отмена"),
+                                       QStringLiteral("Сохранить")}));
+        QVERIFY(w->RichEdit1->toPlainText().endsWith(QStringLiteral("work")));
     }
 
     void twoInstancesShareTheSavedFlag()
