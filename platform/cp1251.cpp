@@ -3,6 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define TARM_CP1251_SSE2 1
+#endif
+
 namespace {
 
 // Unicode of the bytes 0x80..0xFF.
@@ -62,6 +67,66 @@ inline char16_t decodeByte(unsigned char b)
     return kForward.of[b];
 }
 
+#ifdef TARM_CP1251_SSE2
+// Sixteen bytes at once. ASCII and the Cyrillic letters 0xC0..0xFF (which
+// map in one run onto U+0410..U+044F) are widened together; the few other
+// bytes (0x80..0xBF: quotes, dashes, Ё, no-break space) are looked up one by
+// one afterwards. Returns how many leading bytes are decoded: all 16, or
+// with crStops those before the first CR (a line end changes the output's
+// length, so the caller takes it from there).
+inline int decodeChunk(const unsigned char *in, char16_t *out, bool crStops)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    int good = 16;
+    if (crStops) {
+        if (const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))))
+            good = __builtin_ctz(cr);
+    }
+    // x = v ^ 0x80: ASCII becomes negative, 0x80..0xBF becomes 0..63 and
+    // 0xC0..0xFF becomes 64..127, as signed bytes.
+    const __m128i x = _mm_xor_si128(v, _mm_set1_epi8(char(0x80)));
+    const __m128i letters = _mm_cmpgt_epi8(x, _mm_set1_epi8(0x3F));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_set1_epi16(0x0350);
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(v, zero),
+                                     _mm_and_si128(_mm_unpacklo_epi8(letters, letters), shift));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(v, zero),
+                                     _mm_and_si128(_mm_unpackhi_epi8(letters, letters), shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), hi);
+    const __m128i other = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)),
+                                        _mm_cmplt_epi8(x, _mm_set1_epi8(0x40)));
+    for (unsigned mask = unsigned(_mm_movemask_epi8(other)); mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask);
+        out[k] = kUpper[in[k] - 0x80];
+    }
+    return good;
+}
+
+// Eight characters at once: ASCII and U+0410..U+044F computed together, any
+// other character looked up; false when one has no byte in the code page.
+inline bool encodeChunk(const char16_t *in, char *out, const std::int16_t *table)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i letters = _mm_cmpeq_epi16(
+        _mm_and_si128(_mm_sub_epi16(c, _mm_set1_epi16(0x0410)), _mm_set1_epi16(short(0xFFC0))), zero);
+    const __m128i bytes = _mm_sub_epi16(c, _mm_and_si128(letters, _mm_set1_epi16(0x0350)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(bytes, bytes));
+    // Two mask bits per character.
+    unsigned mask = ~unsigned(_mm_movemask_epi8(_mm_or_si128(ascii, letters))) & 0xAAAAu;
+    for (; mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask) / 2;
+        const std::int16_t b = table[in[k]];
+        if (b < 0)
+            return false;
+        out[k] = char(b);
+    }
+    return true;
+}
+#endif
+
 void appendReference(QByteArray &out, char32_t codePoint)
 {
     out += "&#";
@@ -78,7 +143,14 @@ QString decode(QByteArrayView bytes)
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#ifdef TARM_CP1251_SSE2
+    for (; i + 16 <= n; i += 16) {
+        decodeChunk(in + i, out + i, false);
+    }
+#endif
+    for (; i < n; ++i)
         out[i] = decodeByte(in[i]);
     return text;
 }
@@ -91,6 +163,19 @@ QString decodeLines(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef TARM_CP1251_SSE2
+        if (i + 16 <= n) {
+            // The output never runs ahead of the input, so the chunk's
+            // sixteen characters fit wherever it stops.
+            const int good = decodeChunk(in + i, out + o, true);
+            o += good;
+            if (good == 16) {
+                i += 15;
+                continue;
+            }
+            i += good;   // at the CR, which the code below takes
+        }
+#endif
         const unsigned char b = in[i];
         if (b == '\r') {
             out[o++] = u'\n';
@@ -121,6 +206,13 @@ void appendEncoded(QByteArray &out, QStringView text)
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef TARM_CP1251_SSE2
+        if (i + 8 <= n && encodeChunk(src + i, dst + o, table.data())) {
+            o += 8;
+            i += 7;
+            continue;
+        }
+#endif
         const std::int16_t b = table[src[i]];
         if (b >= 0) {
             dst[o++] = char(b);

@@ -24,6 +24,33 @@ private Q_SLOTS:
             QVERIFY(cp1251::encodable(text[b].unicode()));
     }
 
+    // Long runs go through the wide paths: they must agree with the byte
+    // at a time answer wherever the chunks start and whatever they hold.
+    void longTextAgreesWithSingleBytes()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i) {
+            const int kind = (i / 7 + i / 13) % 4;
+            bytes += kind == 0 ? char('a' + i % 26) : kind == 1 ? char(0xC0 + i % 64)
+                   : kind == 2 ? char(i % 256) : (i % 50 == 0 ? '\r' : char(0xE0 + i % 32));
+        }
+        for (int offset = 0; offset < 17; ++offset) {
+            const QByteArray part = bytes.mid(offset);
+            QString expected;
+            for (const char b : part)
+                expected += cp1251::decode(QByteArray(1, b));
+            QCOMPARE(cp1251::decode(part), expected);
+            QCOMPARE(cp1251::encode(expected), part);
+            QString lines = expected;
+            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            if (lines.endsWith(u'\n'))
+                lines.chop(1);
+            QCOMPARE(cp1251::decodeLines(part), lines);
+        }
+        QString outside = QString(40, u'ж') + QStringLiteral("α") + QString(40, u'z');
+        QCOMPARE(cp1251::encode(outside), QByteArray(40, char(0xE6)) + "&#945;" + QByteArray(40, 'z'));
+    }
+
     void encode_data()
     {
         QTest::addColumn<QString>("text");
