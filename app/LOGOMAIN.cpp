@@ -92,7 +92,6 @@ Thtmledit::Thtmledit(QWidget *parent)
     setUpMenus();
     setUpStatusBar();
     setUpPane();
-    setUpDialogs();
     connectCommands();
 
     // The client area below the menu is 674 x 435; the window opens in the
@@ -230,28 +229,35 @@ void Thtmledit::setUpPane()
     updateEditActions();
 }
 
-void Thtmledit::setUpDialogs()
+QFileDialog *Thtmledit::OpenDialog()
 {
-    const QString html = QStringLiteral("Html Document (*.html;*.htm;*.shtml)");
-    const QString any = QStringLiteral("Any File (*.*)");
-    OpenDialog = new QFileDialog(this, QStringLiteral("Открытие страницы..."));
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setNameFilters({html, QStringLiteral("Text File (*.txt)"),
-                                QStringLiteral("Style Sheets (*.css)"),
-                                QStringLiteral("JavaScript Documents (*.js)"), any});
+    if (m_openDialog)
+        return m_openDialog;
+    m_openDialog = new QFileDialog(this, QStringLiteral("Открытие страницы..."));
+    m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters({QStringLiteral("Html Document (*.html;*.htm;*.shtml)"),
+                                  QStringLiteral("Text File (*.txt)"), QStringLiteral("Style Sheets (*.css)"),
+                                  QStringLiteral("JavaScript Documents (*.js)"), QStringLiteral("Any File (*.*)")});
+    return m_openDialog;
+}
 
-    SaveDialog = new QFileDialog(this, QStringLiteral("Сохранение готовой страницы..."));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setDefaultSuffix(QStringLiteral("html"));
-    SaveDialog->setNameFilters({html, QStringLiteral("Text File (*.txt)"),
-                                QStringLiteral("JavaScripr (*.js)"),
-                                QStringLiteral("Style Sheets (*.css)"), any});
+QFileDialog *Thtmledit::SaveDialog()
+{
+    if (m_saveDialog)
+        return m_saveDialog;
+    m_saveDialog = new QFileDialog(this, QStringLiteral("Сохранение готовой страницы..."));
+    m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    m_saveDialog->setDefaultSuffix(QStringLiteral("html"));
+    m_saveDialog->setNameFilters({QStringLiteral("Html Document (*.html;*.htm;*.shtml)"),
+                                  QStringLiteral("Text File (*.txt)"), QStringLiteral("JavaScripr (*.js)"),
+                                  QStringLiteral("Style Sheets (*.css)"), QStringLiteral("Any File (*.*)")});
+    return m_saveDialog;
 }
 
 void Thtmledit::connectCommands()
@@ -465,11 +471,11 @@ void Thtmledit::Action2Execute()
 void Thtmledit::Action1Execute()
 {
     guarded([&] {
-        if (!confirmDiscard() || runFileDialog(*OpenDialog) != QDialog::Accepted) {
+        if (!confirmDiscard() || runFileDialog(*OpenDialog()) != QDialog::Accepted) {
             RichEdit1->setFocus();
             return;
         }
-        const QString path = OpenDialog->selectedFiles().value(0);
+        const QString path = OpenDialog()->selectedFiles().value(0);
         // The file is read before the pane is touched, so a file that
         // cannot be read leaves the page as it was.
         const QString text = pagefile::read(path);
@@ -485,9 +491,9 @@ void Thtmledit::Action1Execute()
 
 bool Thtmledit::saveAs()
 {
-    if (runFileDialog(*SaveDialog) != QDialog::Accepted)
+    if (runFileDialog(*SaveDialog()) != QDialog::Accepted)
         return false;
-    m_fileName = SaveDialog->selectedFiles().value(0);
+    m_fileName = SaveDialog()->selectedFiles().value(0);
     if (m_fileName.isEmpty()) {
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;

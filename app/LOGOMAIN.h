@@ -29,8 +29,10 @@ public:
     RichEditPane *RichEdit1 = nullptr;
     QWidget *ToolBar1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
-    QFileDialog *OpenDialog = nullptr;
-    QFileDialog *SaveDialog = nullptr;
+    // The two file dialogs, made on first use (they are slow to build and
+    // most runs need neither at start).
+    QFileDialog *OpenDialog();
+    QFileDialog *SaveDialog();
 
     // The texts of the four status bar panels (index 0 to 3).
     QString panelText(int index) const;
@@ -111,7 +113,6 @@ private:
     void setUpMenus();
     void setUpStatusBar();
     void setUpPane();
-    void setUpDialogs();
     void connectCommands();
     void toggleGroup(const char *item, std::initializer_list<const char *> controls);
     void updateEditActions();
@@ -123,6 +124,8 @@ private:
 
     std::unique_ptr<Ui::Thtmledit> ui;
     std::unique_ptr<IniFile> m_options;
+    QFileDialog *m_openDialog = nullptr;
+    QFileDialog *m_saveDialog = nullptr;
     DisplayLines *m_lines = nullptr;   // a child of the pane
     QLabel *m_panels[4] = {};
     QString m_dataDir;

@@ -85,7 +85,6 @@ TForm4::TForm4(QWidget *parent)
     for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
         arrow->setFocusPolicy(Qt::NoFocus);
 
-    setUpSaveDialog();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm4::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm4::BitBtn2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
@@ -111,6 +110,10 @@ void TForm4::setUpSaveDialog()
 // the user confirms a name.
 bool TForm4::runSaveDialog()
 {
+    // Made on first use: building a file dialog is slow, and start-up
+    // creates this form.
+    if (!SaveDialog1)
+        setUpSaveDialog();
     if (!m_lastChosen.isEmpty())
         SaveDialog1->selectFile(m_lastChosen);
     if (modal::exec(*SaveDialog1) != QDialog::Accepted)

@@ -366,17 +366,17 @@ private Q_SLOTS:
 
     void fileDialogsAsSet()
     {
-        QCOMPARE(w->OpenDialog->windowTitle(), QStringLiteral("Открытие страницы..."));
-        QCOMPARE(w->OpenDialog->nameFilters(),
+        QCOMPARE(w->OpenDialog()->windowTitle(), QStringLiteral("Открытие страницы..."));
+        QCOMPARE(w->OpenDialog()->nameFilters(),
                  (QStringList{"Html Document (*.html;*.htm;*.shtml)", "Text File (*.txt)", "Style Sheets (*.css)",
                               "JavaScript Documents (*.js)", "Any File (*.*)"}));
-        QCOMPARE(w->SaveDialog->windowTitle(), QStringLiteral("Сохранение готовой страницы..."));
-        QCOMPARE(w->SaveDialog->nameFilters(),
+        QCOMPARE(w->SaveDialog()->windowTitle(), QStringLiteral("Сохранение готовой страницы..."));
+        QCOMPARE(w->SaveDialog()->nameFilters(),
                  (QStringList{"Html Document (*.html;*.htm;*.shtml)", "Text File (*.txt)", "JavaScripr (*.js)",
                               "Style Sheets (*.css)", "Any File (*.*)"}));
-        QCOMPARE(w->SaveDialog->defaultSuffix(), QStringLiteral("html"));
-        QVERIFY(!w->SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(w->SaveDialog->selectedNameFilter(), QStringLiteral("Html Document (*.html;*.htm;*.shtml)"));
+        QCOMPARE(w->SaveDialog()->defaultSuffix(), QStringLiteral("html"));
+        QVERIFY(!w->SaveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(w->SaveDialog()->selectedNameFilter(), QStringLiteral("Html Document (*.html;*.htm;*.shtml)"));
     }
 
     // The real Save dialog: a typed name gets the default extension; an
@@ -386,7 +386,7 @@ private Q_SLOTS:
     {
         m_dir->write(QStringLiteral("exists.html"), "old\r\n");
         const QString cwd = QDir::currentPath();
-        w->SaveDialog->setDirectory(m_dir->path());
+        w->SaveDialog()->setDirectory(m_dir->path());
         whenModalAppears([&](QWidget *dialog) {
             typeIntoFileDialog(dialog, QStringLiteral("page"));
         });
@@ -412,7 +412,7 @@ private Q_SLOTS:
     void realOpenDialogOffersTheLastName()
     {
         m_dir->write(QStringLiteral("one.html"), "1\r\n");
-        w->OpenDialog->setDirectory(m_dir->path());
+        w->OpenDialog()->setDirectory(m_dir->path());
         whenModalAppears([&](QWidget *dialog) { typeIntoFileDialog(dialog, QStringLiteral("one.html")); });
         trigger("Action1");
         QCOMPARE(w->RichEdit1->toPlainText(), QStringLiteral("1"));
