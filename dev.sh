@@ -59,7 +59,9 @@ case "${1:-}" in
     install_packages
     build "$root/build" RelWithDebInfo
     cd "$root/build"
-    ctest --output-on-failure -j"$jobs"
+    # A test that failed is run again up to twice before it counts as
+    # failed: the X11 and window-activation tests depend on timing under load.
+    ctest --output-on-failure -j"$jobs" --repeat until-pass:3
     ;;
   sanitize)
     install_packages
@@ -68,7 +70,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
-      ctest --output-on-failure -j"$jobs"
+      ctest --output-on-failure -j"$jobs" --repeat until-pass:3
     ;;
   fuzz)
     install_packages

@@ -79,9 +79,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<DataDir>(true);
         m_forms = std::make_unique<Forms>();
         w = htmledit;
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->RichEdit1->setFocus();
+        QVERIFY(showMainWindow());
     }
     void cleanup()
     {

@@ -32,9 +32,7 @@ class TestHostile : public QObject {
         m_dir = std::make_unique<DataDir>(shipped);
         m_forms = std::make_unique<Forms>();
         w = htmledit;
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->RichEdit1->setFocus();
+        QVERIFY(showMainWindow());
     }
 
     // Opens path through the Open command and saves it under out.

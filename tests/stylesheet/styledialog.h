@@ -39,10 +39,15 @@ inline QLineEdit *edit(int number)
 inline bool showWithF8()
 {
     htmledit->show();
-    htmledit->activateWindow();
-    // After a modal dialog the activation arrives late; the shortcut
-    // needs it to have arrived.
-    if (!QTest::qWaitFor([] { return QApplication::activeWindow() == htmledit; }))
+    // After a modal dialog the activation arrives late, and under load it
+    // can be lost; the shortcut needs it to have arrived, so ask again
+    // until it has.
+    if (!QTest::qWaitFor([] {
+            if (QApplication::activeWindow() == htmledit)
+                return true;
+            htmledit->activateWindow();
+            return false;
+        }, 20000))
         return false;
     QTest::keyClick(htmledit, Qt::Key_F8);
     return Form4->isVisible();

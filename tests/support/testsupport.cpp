@@ -1,6 +1,8 @@
 #include "support/testsupport.h"
 
+#include "app/LOGOMAIN.h"
 #include "app/modal.h"
+#include "app/richeditpane.h"
 #include "app/startup.h"
 #include "platform/shellopen.h"
 
@@ -80,6 +82,15 @@ Forms::Forms()
 Forms::~Forms()
 {
     startup::destroyForms();
+}
+
+bool showMainWindow()
+{
+    htmledit->show();
+    if (!QTest::qWaitForWindowActive(htmledit))
+        return false;
+    htmledit->RichEdit1->setFocus();
+    return true;
 }
 
 ModalScript::ModalScript()

@@ -45,6 +45,10 @@ public:
     ~Forms();
 };
 
+// Shows the main window, waits until it is active and puts the focus in
+// its pane, as a user finds it; false when the window never became active.
+bool showMainWindow();
+
 // Answers the modal dialogs the program runs, in order. Each answer gets
 // the real dialog and returns its result; a dialog nobody answers fails the
 // test and is rejected.
