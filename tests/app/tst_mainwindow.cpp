@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -172,6 +173,19 @@ private Q_SLOTS:
         QVERIFY(!w->control<QMenu>("ICQ1")->icon().isNull());
         QVERIFY(w->control<QAction>("N4")->isSeparator());
         QVERIFY(w->control<QAction>("N27")->isSeparator());
+    }
+
+    void rightClickOpensTheContextMenu()
+    {
+        // The right button's press, then the context menu request the
+        // window system sends with it.
+        QWidget *viewport = w->RichEdit1->viewport();
+        QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(40, 40));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(40, 40), viewport->mapToGlobal(QPoint(40, 40)));
+        QApplication::sendEvent(viewport, &request);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(40, 40));
+        QTRY_VERIFY(w->PopupMenu1->isVisible());
+        w->PopupMenu1->close();
     }
 
     void statusPanels()
