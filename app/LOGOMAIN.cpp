@@ -134,8 +134,17 @@ void Thtmledit::setUpToolBar()
 void Thtmledit::setUpMenus()
 {
     // A menu item bound to an action runs it and follows its availability;
-    // its caption, picture and the shortcut it shows are its own.
-    const std::pair<QAction *, QAction *> links[] = {
+    // its caption and the shortcut it shows are its own. The main menu's
+    // items show their action's picture (one shared icon, parsed once); the
+    // context menu has none.
+    auto link = [](QAction *item, QAction *action, bool picture) {
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+        item->setEnabled(action->isEnabled());
+        if (picture)
+            item->setIcon(action->icon());
+    };
+    const std::pair<QAction *, QAction *> menuLinks[] = {
         {ui->N2, ui->Action2}, {ui->N3, ui->Action1}, {ui->N57, ui->save},
         {ui->N17, ui->savepage}, {ui->N9, ui->EditUndo1}, {ui->N10, ui->EditCut1},
         {ui->N11, ui->EditCopy1}, {ui->N12, ui->EditPaste1}, {ui->N13, ui->EditSelectAll1},
@@ -143,14 +152,14 @@ void Thtmledit::setUpMenus()
         {ui->N40, ui->but5}, {ui->N41, ui->but6}, {ui->N42, ui->but7}, {ui->N47, ui->but8},
         {ui->N48, ui->but9}, {ui->N49, ui->but10}, {ui->N50, ui->but11}, {ui->N51, ui->but12},
         {ui->multiline1, ui->but16}, {ui->N52, ui->but13}, {ui->Java1, ui->but14},
-        {ui->N53, ui->but15}, {ui->N8, ui->Action4}, {ui->N23, ui->EditUndo1},
-        {ui->N24, ui->EditCut1}, {ui->N21, ui->EditCopy1}, {ui->N22, ui->EditPaste1},
-        {ui->N25, ui->EditSelectAll1}, {ui->N26, ui->Action4}};
-    for (const auto &[item, action] : links) {
-        connect(item, &QAction::triggered, action, &QAction::trigger);
-        connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
-        item->setEnabled(action->isEnabled());
-    }
+        {ui->N53, ui->but15}, {ui->N8, ui->Action4}};
+    for (const auto &[item, action] : menuLinks)
+        link(item, action, true);
+    const std::pair<QAction *, QAction *> popupLinks[] = {
+        {ui->N23, ui->EditUndo1}, {ui->N24, ui->EditCut1}, {ui->N21, ui->EditCopy1},
+        {ui->N22, ui->EditPaste1}, {ui->N25, ui->EditSelectAll1}, {ui->N26, ui->Action4}};
+    for (const auto &[item, action] : popupLinks)
+        link(item, action, false);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

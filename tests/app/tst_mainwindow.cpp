@@ -171,6 +171,8 @@ private Q_SLOTS:
         for (const char *name : {"N2", "N57", "N36", "N52", "N19", "N56", "N8"})
             QVERIFY2(!w->control<QAction>(name)->icon().isNull(), name);
         QVERIFY(!w->control<QMenu>("ICQ1")->icon().isNull());
+        for (QAction *a : w->PopupMenu1->actions())
+            QVERIFY2(a->icon().isNull(), qPrintable(a->objectName()));
         QVERIFY(w->control<QAction>("N4")->isSeparator());
         QVERIFY(w->control<QAction>("N27")->isSeparator());
     }
