@@ -100,14 +100,7 @@ QMap<QString, QByteArray> clipboardBytes()
 
 QImage noisyPicture(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = random.generate();
-    }
-    return image;
+    return noisyImage(width, height, QImage::Format_ARGB32, 7);
 }
 
 } // namespace

@@ -33,13 +33,7 @@ const QString kLink = QStringLiteral("<a href=\"http://www.example.com\">Тек�
 
 QByteArray noisyPng(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(11);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = random.generate();
-    }
+    const QImage image = noisyImage(width, height, QImage::Format_RGB32, 11);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #ifndef Q_OS_WIN
@@ -157,6 +158,18 @@ OpenRecorder::OpenRecorder()
 OpenRecorder::~OpenRecorder()
 {
     shellopen::setHandlerForTests({});
+}
+
+QImage noisyImage(int width, int height, QImage::Format format, quint32 seed)
+{
+    QImage image(width, height, format);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate();
+    }
+    return image;
 }
 
 void type(QWidget *widget, const QString &text)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,10 @@ public:
 private:
     QStringList m_paths;
 };
+
+// A picture of random pixels (it compresses badly, so it is large on the
+// clipboard), the same for the same seed.
+QImage noisyImage(int width, int height, QImage::Format format, quint32 seed);
 
 // Types text into a widget as key presses, any letters (QTest::keyClicks
 // handles only ASCII).
