@@ -1,11 +1,15 @@
 #include "platform/cp1251.h"
 
+#include "platform/parallel.h"
+
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#include <emmintrin.h>
-#define TARM_CP1251_SSE2 1
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TARM_CP1251_AVX2 1
 #endif
 
 namespace {
@@ -67,65 +71,218 @@ inline char16_t decodeByte(unsigned char b)
     return kForward.of[b];
 }
 
-#ifdef TARM_CP1251_SSE2
-// Sixteen bytes at once. ASCII and the Cyrillic letters 0xC0..0xFF (which
-// map in one run onto U+0410..U+044F) are widened together; the few other
-// bytes (0x80..0xBF: quotes, dashes, Ё, no-break space) are looked up one by
-// one afterwards. Returns how many leading bytes are decoded: all 16, or
-// with crStops those before the first CR (a line end changes the output's
-// length, so the caller takes it from there).
-inline int decodeChunk(const unsigned char *in, char16_t *out, bool crStops)
+bool g_wide = true;
+
+#ifdef TARM_CP1251_AVX2
+bool cpuHasAvx2()
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    int good = 16;
-    if (crStops) {
-        if (const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))))
-            good = __builtin_ctz(cr);
-    }
-    // x = v ^ 0x80: ASCII becomes negative, 0x80..0xBF becomes 0..63 and
-    // 0xC0..0xFF becomes 64..127, as signed bytes.
-    const __m128i x = _mm_xor_si128(v, _mm_set1_epi8(char(0x80)));
-    const __m128i letters = _mm_cmpgt_epi8(x, _mm_set1_epi8(0x3F));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i shift = _mm_set1_epi16(0x0350);
-    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(v, zero),
-                                     _mm_and_si128(_mm_unpacklo_epi8(letters, letters), shift));
-    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(v, zero),
-                                     _mm_and_si128(_mm_unpackhi_epi8(letters, letters), shift));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), hi);
-    const __m128i other = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-1)),
-                                        _mm_cmplt_epi8(x, _mm_set1_epi8(0x40)));
-    for (unsigned mask = unsigned(_mm_movemask_epi8(other)); mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask);
-        out[k] = kUpper[in[k] - 0x80];
-    }
-    return good;
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
-// Eight characters at once: ASCII and U+0410..U+044F computed together, any
-// other character looked up; false when one has no byte in the code page.
-inline bool encodeChunk(const char16_t *in, char *out, const std::int16_t *table)
-{
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))), zero);
-    const __m128i letters = _mm_cmpeq_epi16(
-        _mm_and_si128(_mm_sub_epi16(c, _mm_set1_epi16(0x0410)), _mm_set1_epi16(short(0xFFC0))), zero);
-    const __m128i bytes = _mm_sub_epi16(c, _mm_and_si128(letters, _mm_set1_epi16(0x0350)));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(bytes, bytes));
-    // Two mask bits per character.
-    unsigned mask = ~unsigned(_mm_movemask_epi8(_mm_or_si128(ascii, letters))) & 0xAAAAu;
-    for (; mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask) / 2;
-        const std::int16_t b = table[in[k]];
-        if (b < 0)
-            return false;
-        out[k] = char(b);
+// The low or high bytes of the Unicode of 0x80..0xBF, as four sixteen-byte
+// tables (one per value of bits 4 and 5), each twice: a shuffle looks up
+// within each half of a 32-byte register.
+struct UpperHalves {
+    alignas(32) unsigned char low[4][32];
+    alignas(32) unsigned char high[4][32];
+    constexpr UpperHalves() : low(), high()
+    {
+        for (int t = 0; t < 4; ++t) {
+            for (int j = 0; j < 32; ++j) {
+                const char16_t u = kUpper[t * 16 + j % 16];
+                low[t][j] = static_cast<unsigned char>(u & 0xFF);
+                high[t][j] = static_cast<unsigned char>(u >> 8);
+            }
+        }
     }
-    return true;
+};
+constexpr UpperHalves kHalves;
+
+// One of the two halves of the Unicode of bytes 0x80..0xBF: the table for
+// bits 4 and 5 of each byte, at its low four bits.
+__attribute__((target("avx2"))) inline __m256i lookUp(const unsigned char (*tables)[32], __m256i nibble,
+                                                      __m256i bit4, __m256i bit5)
+{
+    __m256i t[4];
+    for (int k = 0; k < 4; ++k)
+        t[k] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i *>(tables[k])), nibble);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(t[0], t[1], bit4), _mm256_blendv_epi8(t[2], t[3], bit4), bit5);
+}
+
+// The Unicode of 32 bytes, with no branch on what they hold: characters
+// 0..15 in first, 16..31 in second. ASCII stays (CR becomes LF when
+// crToLf); 0xC0..0xFF are the letters U+0410..U+044F in one run; 0x80..0xBF
+// are looked up by shuffles on their low four bits.
+struct Wide32 {
+    __m256i first;
+    __m256i second;
+};
+
+__attribute__((target("avx2"))) inline Wide32 widen32(__m256i v, bool crToLf)
+{
+    const __m256i top = _mm256_and_si256(v, _mm256_set1_epi8(char(0xC0)));
+    const __m256i letters = _mm256_cmpeq_epi8(top, _mm256_set1_epi8(char(0xC0)));
+    const __m256i others = _mm256_cmpeq_epi8(top, _mm256_set1_epi8(char(0x80)));
+
+    const __m256i nibble = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+    const __m256i bit4 = _mm256_slli_epi16(v, 3);   // bit 4 of each byte to its top
+    const __m256i bit5 = _mm256_slli_epi16(v, 2);
+    __m256i low = _mm256_add_epi8(v, _mm256_and_si256(letters, _mm256_set1_epi8(0x50)));
+    if (crToLf)
+        low = _mm256_blendv_epi8(low, _mm256_set1_epi8('\n'), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+    __m256i high = _mm256_and_si256(letters, _mm256_set1_epi8(0x04));
+    low = _mm256_blendv_epi8(low, lookUp(kHalves.low, nibble, bit4, bit5), others);
+    high = _mm256_blendv_epi8(high, lookUp(kHalves.high, nibble, bit4, bit5), others);
+
+    // Interleaving works within each 128-bit half: put bytes 0..15 in the
+    // lower half first.
+    low = _mm256_permute4x64_epi64(low, 0xD8);
+    high = _mm256_permute4x64_epi64(high, 0xD8);
+    return {_mm256_unpacklo_epi8(low, high), _mm256_unpackhi_epi8(low, high)};
+}
+
+__attribute__((target("avx2"))) inline __m256i load32(const unsigned char *in)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+}
+
+__attribute__((target("avx2"))) inline void store32(char16_t *out, Wide32 w)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), w.first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16), w.second);
+}
+
+// The whole input but its last 31 bytes or fewer.
+__attribute__((target("avx2"))) qsizetype decodeWide(const unsigned char *in, char16_t *out, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32)
+        store32(out + i, widen32(load32(in + i), false));
+    return i;
+}
+
+// Lines, 32 bytes at a time from at (at least 1: the byte before is
+// looked at) as far as 33 bytes remain and 32 characters fit in the room
+// left. CR becomes LF and the LF of a CR LF is left out: a chunk with one
+// such LF is written as itself up to the LF and as itself one character
+// further on from there, with no branch; a chunk with several goes a byte
+// at a time.
+__attribute__((target("avx2,bmi"))) void decodeLinesWide(const unsigned char *in, qsizetype n, char16_t *out,
+                                                         qsizetype room, qsizetype &at, qsizetype &written)
+{
+    qsizetype i = at;
+    qsizetype o = written;
+    const __m256i first = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i second = _mm256_add_epi16(first, _mm256_set1_epi16(16));
+    for (; i + 32 <= n && o + 32 <= room; i += 32) {
+        const __m256i v = load32(in + i);
+        const unsigned drops = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                             _mm256_cmpeq_epi8(load32(in + i - 1), _mm256_set1_epi8('\r')))));
+        if (drops & (drops - 1)) {
+            // Short lines: a byte at a time.
+            for (int j = 0; j < 32; ++j) {
+                if (!(drops >> j & 1))
+                    out[o++] = in[i + j] == '\r' ? u'\n' : decodeByte(in[i + j]);
+            }
+            continue;
+        }
+        const Wide32 here = widen32(v, true);
+        // Every character one place on; the last place is written over by
+        // what comes next.
+        const __m256i onFirst =
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(here.first, here.second, 0x21), here.first, 2);
+        const __m256i onSecond =
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(here.second, here.second, 0x81), here.second, 2);
+        const __m256i p = _mm256_set1_epi16(short(__builtin_ctzll(drops | (1ull << 32)) - 1));
+        store32(out + o, {_mm256_blendv_epi8(here.first, onFirst, _mm256_cmpgt_epi16(first, p)),
+                          _mm256_blendv_epi8(here.second, onSecond, _mm256_cmpgt_epi16(second, p))});
+        o += 32 - (drops != 0);
+    }
+    // A CR that ended the last chunk has its LF left out here.
+    if (i < n && in[i] == '\n' && in[i - 1] == '\r')
+        ++i;
+    at = i;
+    written = o;
+}
+
+// How many CR LF pairs the bytes hold, as far as 33 bytes remain.
+__attribute__((target("avx2,popcnt"))) qsizetype countCrLfWide(const unsigned char *in, qsizetype n, qsizetype &at)
+{
+    qsizetype pairs = 0;
+    qsizetype i = 0;
+    for (; i + 33 <= n; i += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i + 1));
+        const unsigned cr = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r'))));
+        const unsigned lf = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(after, _mm256_set1_epi8('\n'))));
+        pairs += __builtin_popcount(cr & lf);
+    }
+    at = i;
+    return pairs;
+}
+
+// 32 characters at once: ASCII and U+0410..U+044F computed together, any
+// other looked up. Returns how many leading characters are done: 32, or
+// fewer when one has no byte of its own (the caller writes it).
+__attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *out, const std::int16_t *table)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 16));
+    const __m256i asciiMask = _mm256_set1_epi16(short(0xFF80));
+    const __m256i letterBase = _mm256_set1_epi16(0x0410);
+    const __m256i letterMask = _mm256_set1_epi16(short(0xFFC0));
+    const __m256i shift = _mm256_set1_epi16(0x0350);
+    const __m256i asciiA = _mm256_cmpeq_epi16(_mm256_and_si256(a, asciiMask), zero);
+    const __m256i asciiB = _mm256_cmpeq_epi16(_mm256_and_si256(b, asciiMask), zero);
+    const __m256i lettersA = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(a, letterBase), letterMask), zero);
+    const __m256i lettersB = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(b, letterBase), letterMask), zero);
+    const __m256i bytesA = _mm256_sub_epi16(a, _mm256_and_si256(lettersA, shift));
+    const __m256i bytesB = _mm256_sub_epi16(b, _mm256_and_si256(lettersB, shift));
+    // Packing works within each 128-bit half: quadwords come out as
+    // a0 b0 a1 b1 and are put back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytesA, bytesB), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
+    const __m256i known = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_or_si256(asciiA, lettersA), _mm256_or_si256(asciiB, lettersB)), 0xD8);
+    for (unsigned mask = ~unsigned(_mm256_movemask_epi8(known)); mask; mask &= mask - 1) {
+        const int k = __builtin_ctz(mask);
+        const std::int16_t byte = table[in[k]];
+        if (byte < 0)
+            return k;
+        out[k] = char(byte);
+    }
+    return 32;
+}
+
+// As far as 32 characters remain, up to a character without a byte.
+__attribute__((target("avx2"))) void encodeWide(const char16_t *src, qsizetype n, char *dst,
+                                                const std::int16_t *table, qsizetype &at, qsizetype &written)
+{
+    qsizetype i = at;
+    qsizetype o = written;
+    while (i + 32 <= n) {
+        const int done = encode32(src + i, dst + o, table);
+        i += done;
+        o += done;
+        if (done < 32)
+            break;
+    }
+    at = i;
+    written = o;
 }
 #endif
+
+inline bool wide()
+{
+#ifdef TARM_CP1251_AVX2
+    return g_wide && cpuHasAvx2();
+#else
+    return false;
+#endif
+}
 
 void appendReference(QByteArray &out, char32_t codePoint)
 {
@@ -134,9 +291,154 @@ void appendReference(QByteArray &out, char32_t codePoint)
     out += ';';
 }
 
+// Encodes text onto out on this thread; with lines, a paragraph or line
+// separator becomes CR LF.
+void encodeSerial(QByteArray &out, QStringView text, bool lines)
+{
+    const auto &table = reverse().byteOf;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
+    qsizetype o = 0;
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    const bool fast = wide();
+    for (qsizetype i = 0; i < n; ++i) {
+#ifdef TARM_CP1251_AVX2
+        if (fast) {
+            encodeWide(src, n, dst, table.data(), i, o);
+            if (i == n)
+                break;
+        }
+#endif
+        const std::int16_t b = table[src[i]];
+        if (b >= 0) {
+            dst[o++] = char(b);
+            continue;
+        }
+        out.truncate(start + o);
+        if (lines && (src[i] == QChar::ParagraphSeparator || src[i] == QChar::LineSeparator)) {
+            out += "\r\n";
+        } else {
+            // A character the code page lacks: fall back to a reference.
+            char32_t cp = src[i];
+            if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                cp = QChar::surrogateToUcs4(src[i], src[i + 1]);
+                ++i;
+            }
+            appendReference(out, cp);
+        }
+        // Room for the rest, written in place again.
+        o = out.size() - start;
+        out.resize(start + o + (n - i - 1));
+        dst = out.data() + start;
+    }
+    out.truncate(start + o);
+}
+
+// Where each of the parts of a text of n units starts, and n at the end:
+// even shares, each moved on while it would start just after `stay`.
+template <typename Unit, typename Stay>
+std::vector<qsizetype> partStarts(const Unit *text, qsizetype n, qsizetype parts, Stay stay)
+{
+    std::vector<qsizetype> starts(size_t(parts) + 1, n);
+    starts[0] = 0;
+    for (qsizetype k = 1; k < parts; ++k) {
+        qsizetype at = std::max(starts[size_t(k) - 1], n / parts * k);
+        while (at < n && at > 0 && stay(text[at - 1], text[at]))
+            ++at;
+        starts[size_t(k)] = at;
+    }
+    return starts;
+}
+
+void encodeOnto(QByteArray &out, QStringView text, bool lines)
+{
+    const qsizetype parts = parallel::partsFor(text.size() * 2);
+    if (parts == 1)
+        return encodeSerial(out, text, lines);
+    // Each part into a buffer of its own (references and line ends change
+    // the length), then all copied into place.
+    const std::vector<qsizetype> starts = partStarts(text.utf16(), text.size(), parts, [](char16_t a, char16_t b) {
+        return QChar::isHighSurrogate(a) && QChar::isLowSurrogate(b);
+    });
+    std::vector<QByteArray> encoded(static_cast<size_t>(parts));
+    parallel::forEachPart(parts, [&](qsizetype k) {
+        encodeSerial(encoded[size_t(k)], text.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]),
+                     lines);
+    });
+    std::vector<qsizetype> at(size_t(parts) + 1, out.size());
+    for (size_t k = 0; k < size_t(parts); ++k)
+        at[k + 1] = at[k] + encoded[k].size();
+    out.resize(at.back());
+    char *dst = out.data();
+    parallel::forEachPart(parts, [&](qsizetype k) {
+        std::memcpy(dst + at[size_t(k)], encoded[size_t(k)].constData(), size_t(encoded[size_t(k)].size()));
+    });
+}
+
+// The lines of in[0, n) onto out, which has room for `room` characters
+// and no more: CR, CR LF and LF each become LF. Returns how many
+// characters it wrote.
+qsizetype decodeLinesSerial(const unsigned char *in, qsizetype n, char16_t *out, qsizetype room)
+{
+    qsizetype i = 0;
+    qsizetype o = 0;
+    auto one = [&] {
+        const unsigned char b = in[i];
+        if (b == '\r') {
+            out[o++] = u'\n';
+            if (i + 1 < n && in[i + 1] == '\n')
+                ++i;
+        } else {
+            out[o++] = decodeByte(b);
+        }
+    };
+#ifdef TARM_CP1251_AVX2
+    if (wide() && n > 0) {
+        // The wide code looks at the byte before each chunk.
+        one();
+        ++i;
+        decodeLinesWide(in, n, out, room, i, o);
+    }
+#endif
+    for (; i < n; ++i)
+        one();
+    return o;
+}
+
+qsizetype countCrLf(const unsigned char *in, qsizetype n)
+{
+    qsizetype pairs = 0;
+    qsizetype i = 0;
+#ifdef TARM_CP1251_AVX2
+    if (wide())
+        pairs = countCrLfWide(in, n, i);
+#endif
+    for (; i + 1 < n; ++i)
+        pairs += in[i] == '\r' && in[i + 1] == '\n';
+    return pairs;
+}
+
+void decodeSerial(const unsigned char *in, qsizetype n, char16_t *out)
+{
+    qsizetype i = 0;
+#ifdef TARM_CP1251_AVX2
+    if (wide())
+        i = decodeWide(in, out, n);
+#endif
+    for (; i < n; ++i)
+        out[i] = decodeByte(in[i]);
+}
+
 } // namespace
 
 namespace cp1251 {
+
+void useWideCodeForTests(bool use)
+{
+    g_wide = use;
+}
 
 QString decode(QByteArrayView bytes)
 {
@@ -144,14 +446,13 @@ QString decode(QByteArrayView bytes)
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
-#ifdef TARM_CP1251_SSE2
-    for (; i + 16 <= n; i += 16) {
-        decodeChunk(in + i, out + i, false);
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = decodeByte(in[i]);
+    const qsizetype parts = parallel::partsFor(n);
+    const qsizetype share = (n / parts + 31) / 32 * 32;
+    parallel::forEachPart(parts, [&](qsizetype k) {
+        const qsizetype from = std::min(n, k * share);
+        const qsizetype to = k + 1 == parts ? n : std::min(n, from + share);
+        decodeSerial(in + from, to - from, out + from);
+    });
     return text;
 }
 
@@ -161,33 +462,32 @@ QString decodeLines(QByteArrayView bytes)
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype o = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-#ifdef TARM_CP1251_SSE2
-        if (i + 16 <= n) {
-            // The output never runs ahead of the input, so the chunk's
-            // sixteen characters fit wherever it stops.
-            const int good = decodeChunk(in + i, out + o, true);
-            o += good;
-            if (good == 16) {
-                i += 15;
-                continue;
-            }
-            i += good;   // at the CR, which the code below takes
+    qsizetype length = n;
+    const qsizetype parts = parallel::partsFor(n);
+    if (parts == 1) {
+        length = decodeLinesSerial(in, n, out, n);
+    } else {
+        // No part starts just after a CR, so each CR LF lies in one part;
+        // counting them first tells where each part's lines go.
+        const std::vector<qsizetype> starts =
+            partStarts(in, n, parts, [](unsigned char a, unsigned char) { return a == '\r'; });
+        std::vector<qsizetype> pairs(static_cast<size_t>(parts));
+        parallel::forEachPart(parts, [&](qsizetype k) {
+            pairs[size_t(k)] = countCrLf(in + starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]);
+        });
+        std::vector<qsizetype> at(static_cast<size_t>(parts));
+        for (size_t k = 0; k < size_t(parts); ++k) {
+            at[k] = starts[k] - (n - length);
+            length -= pairs[k];
         }
-#endif
-        const unsigned char b = in[i];
-        if (b == '\r') {
-            out[o++] = u'\n';
-            if (i + 1 < n && in[i + 1] == '\n')
-                ++i;
-        } else {
-            out[o++] = decodeByte(b);
-        }
+        parallel::forEachPart(parts, [&](qsizetype k) {
+            const qsizetype bytes = starts[size_t(k) + 1] - starts[size_t(k)];
+            decodeLinesSerial(in + starts[size_t(k)], bytes, out + at[size_t(k)], bytes - pairs[size_t(k)]);
+        });
     }
-    if (o > 0 && out[o - 1] == u'\n')
-        --o;
-    text.truncate(o);
+    if (length > 0 && out[length - 1] == u'\n')
+        --length;
+    text.truncate(length);
     return text;
 }
 
@@ -198,40 +498,12 @@ bool encodable(char16_t c)
 
 void appendEncoded(QByteArray &out, QStringView text)
 {
-    const auto &table = reverse().byteOf;
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *dst = out.data() + start;
-    qsizetype o = 0;
-    const char16_t *src = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-#ifdef TARM_CP1251_SSE2
-        if (i + 8 <= n && encodeChunk(src + i, dst + o, table.data())) {
-            o += 8;
-            i += 7;
-            continue;
-        }
-#endif
-        const std::int16_t b = table[src[i]];
-        if (b >= 0) {
-            dst[o++] = char(b);
-            continue;
-        }
-        // A character the code page lacks: fall back to a reference.
-        char32_t cp = src[i];
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
-            cp = QChar::surrogateToUcs4(src[i], src[i + 1]);
-            ++i;
-        }
-        out.truncate(start + o);
-        appendReference(out, cp);
-        // Room for the rest, written in place again.
-        o = out.size() - start;
-        out.resize(start + o + (n - i - 1));
-        dst = out.data() + start;
-    }
-    out.truncate(start + o);
+    encodeOnto(out, text, false);
+}
+
+void appendEncodedLines(QByteArray &out, QStringView text)
+{
+    encodeOnto(out, text, true);
 }
 
 QByteArray encode(QStringView text)

@@ -27,4 +27,13 @@ bool encodable(char16_t c);
 QByteArray encode(QStringView text);
 void appendEncoded(QByteArray &out, QStringView text);
 
+// The text of a text control, whose lines end in paragraph separators
+// (U+2029) or line separators (U+2028), to bytes: each separator is
+// written as CR LF, the rest as encode() does.
+void appendEncodedLines(QByteArray &out, QStringView text);
+
+// Long runs are handled 32 bytes at a time where the processor allows;
+// tests turn that off to check the byte at a time code gives the same.
+void useWideCodeForTests(bool use);
+
 } // namespace cp1251

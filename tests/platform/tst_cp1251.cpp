@@ -1,4 +1,5 @@
 #include "platform/cp1251.h"
+#include "platform/parallel.h"
 
 #include <QtTest>
 
@@ -25,16 +26,26 @@ private Q_SLOTS:
     }
 
     // Long runs go through the wide paths: they must agree with the byte
-    // at a time answer wherever the chunks start and whatever they hold.
+    // at a time answer wherever the chunks start and whatever they hold,
+    // and so must the byte at a time code itself.
+    void longTextAgreesWithSingleBytes_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("wide") << true;
+        QTest::newRow("byte at a time") << false;
+    }
     void longTextAgreesWithSingleBytes()
     {
+        QFETCH(bool, wide);
+        cp1251::useWideCodeForTests(wide);
         QByteArray bytes;
         for (int i = 0; i < 4096; ++i) {
             const int kind = (i / 7 + i / 13) % 4;
             bytes += kind == 0 ? char('a' + i % 26) : kind == 1 ? char(0xC0 + i % 64)
-                   : kind == 2 ? char(i % 256) : (i % 50 == 0 ? '\r' : char(0xE0 + i % 32));
+                   : kind == 2 ? char(i * 7 % 256) : (i % 50 == 0 ? '\r' : char(0xE0 + i % 32));
         }
-        for (int offset = 0; offset < 17; ++offset) {
+        bytes += "\r\n\r\r\n\n" + QByteArray(40, char(0x98)) + QByteArray(33, '\r') + QByteArray(65, '\n');
+        for (int offset = 0; offset < 33; ++offset) {
             const QByteArray part = bytes.mid(offset);
             QString expected;
             for (const char b : part)
@@ -49,6 +60,84 @@ private Q_SLOTS:
         }
         QString outside = QString(40, u'ж') + QStringLiteral("α") + QString(40, u'z');
         QCOMPARE(cp1251::encode(outside), QByteArray(40, char(0xE6)) + "&#945;" + QByteArray(40, 'z'));
+        cp1251::useWideCodeForTests(true);
+    }
+
+    // Every character of the code page at every place in a run of
+    // sixteen, with characters outside it and line separators around.
+    void encodeLinesInLongRuns_data()
+    {
+        longTextAgreesWithSingleBytes_data();
+    }
+    void encodeLinesInLongRuns()
+    {
+        QFETCH(bool, wide);
+        cp1251::useWideCodeForTests(wide);
+        QString text;
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 17; ++k) {
+                text += QChar(k % 3 ? u'я' : u'a');
+                bytes += char(k % 3 ? 0xFF : 'a');
+            }
+            text += cp1251::decode(QByteArray(1, char(b)));
+            bytes += char(b);
+            if (b % 5 == 0) {
+                text += QChar::ParagraphSeparator;
+                bytes += "\r\n";
+            } else if (b % 7 == 0) {
+                text += QChar(QChar::LineSeparator) + QStringLiteral("ω");
+                bytes += "\r\n&#969;";
+            }
+        }
+        QByteArray lines("x");
+        cp1251::appendEncodedLines(lines, text);
+        QCOMPARE(lines, "x" + bytes);
+        // Outside lines mode the separators are characters like any other.
+        QVERIFY(cp1251::encode(text).contains("&#8233;"));
+        cp1251::useWideCodeForTests(true);
+    }
+
+    // Big texts are done in parts side by side: wherever the parts start
+    // (inside a CR LF, a run of CRs, a surrogate pair) the result is the
+    // one of the byte at a time code.
+    void partsAgreeWithOnePass_data()
+    {
+        QTest::addColumn<qsizetype>("bytesPerPart");
+        QTest::newRow("tiny parts") << qsizetype(1);
+        QTest::newRow("odd parts") << qsizetype(61);
+        QTest::newRow("usual parts") << qsizetype(0);
+    }
+    void partsAgreeWithOnePass()
+    {
+        QFETCH(qsizetype, bytesPerPart);
+        QByteArray bytes;
+        QString text;
+        static const char *const pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "\xC0\xFF", "abc", "\x98\xA8\xB9", "\r\n\r\n"};
+        for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i) {
+            bytes += pieces[(i * 7 + i / 5) % 8];
+            text += i % 11 ? QStringLiteral("ж\u2029z") : QString::fromUtf8("\xF0\x9F\x98\x80\u2028\u03B1");
+        }
+        // The answer of one part, a byte at a time.
+        parallel::setBytesPerPartForTests(qsizetype(1) << 40);
+        cp1251::useWideCodeForTests(false);
+        const QString lines = cp1251::decodeLines(bytes);
+        const QString plain = cp1251::decode(bytes);
+        QByteArray encodedLines;
+        cp1251::appendEncodedLines(encodedLines, text);
+        const QByteArray encoded = cp1251::encode(text);
+        cp1251::useWideCodeForTests(true);
+
+        parallel::setBytesPerPartForTests(bytesPerPart);
+        QCOMPARE(cp1251::decodeLines(bytes), lines);
+        QCOMPARE(cp1251::decode(bytes), plain);
+        QByteArray wideLines("x");
+        cp1251::appendEncodedLines(wideLines, text);
+        QCOMPARE(wideLines, "x" + encodedLines);
+        QCOMPARE(cp1251::encode(text), encoded);
+        parallel::setBytesPerPartForTests(0);
+        QVERIFY(encoded.contains("&#128512;&#8232;&#945;"));
+        QVERIFY(encodedLines.contains("&#128512;\r\n&#945;"));
     }
 
     void encode_data()
