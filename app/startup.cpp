@@ -20,7 +20,7 @@
 // otherwise leave out of a static build.
 static void loadPictures()
 {
-    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(pictures);
 }
 
 namespace startup {

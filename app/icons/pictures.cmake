@@ -1,0 +1,53 @@
+# The toolbar and menu pictures: drawn from their SVG sources (NN.svg) at
+# build time into N.png (16 px) and N@2x.png (32 px, which Qt picks on
+# screens of twice the density), and compiled into the program with the About
+# box's bitmaps as the resource "pictures" under :/icons. icons.qrc stays the
+# list of the sources, for Qt Designer and the pictures' own test.
+add_executable(tarm_iconrender ${CMAKE_CURRENT_LIST_DIR}/iconrender.cpp)
+target_link_libraries(tarm_iconrender PRIVATE Qt6::Gui Qt6::Svg tarm_options)
+
+# On Windows the tool finds Qt's libraries only on the PATH.
+set(tarm_iconrender_run $<TARGET_FILE:tarm_iconrender>)
+if(WIN32)
+  set(tarm_iconrender_run ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:Qt6::Core>;$ENV{PATH}"
+      $<TARGET_FILE:tarm_iconrender>)
+endif()
+
+set(tarm_pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
+file(MAKE_DIRECTORY ${tarm_pictures_dir})
+set(tarm_pictures_entries "")
+foreach(index RANGE 0 36)
+  string(LENGTH "${index}" digits)
+  if(digits EQUAL 1)
+    set(source ${CMAKE_CURRENT_LIST_DIR}/0${index}.svg)
+  else()
+    set(source ${CMAKE_CURRENT_LIST_DIR}/${index}.svg)
+  endif()
+  set(single ${tarm_pictures_dir}/${index}.png)
+  set(double ${tarm_pictures_dir}/${index}@2x.png)
+  add_custom_command(OUTPUT ${single} ${double}
+    COMMAND ${tarm_iconrender_run} ${source} ${single} ${double}
+    DEPENDS tarm_iconrender ${source}
+    COMMENT "Drawing picture ${index}"
+    VERBATIM)
+  string(APPEND tarm_pictures_entries
+    "    <file alias=\"${index}.png\">${single}</file>\n"
+    "    <file alias=\"${index}@2x.png\">${double}</file>\n")
+endforeach()
+foreach(kept logo.png name.png tarm.svg)
+  string(APPEND tarm_pictures_entries "    <file alias=\"${kept}\">${CMAKE_CURRENT_LIST_DIR}/${kept}</file>\n")
+endforeach()
+file(CONFIGURE OUTPUT ${tarm_pictures_dir}/pictures.qrc CONTENT
+"<!DOCTYPE RCC>
+<RCC version=\"1.0\">
+  <qresource prefix=\"/icons\">
+@tarm_pictures_entries@  </qresource>
+</RCC>
+")
+# Compiled here, where the rules that make the bitmaps live, and linked into
+# the program's library.
+qt_add_resources(tarm_pictures_sources ${tarm_pictures_dir}/pictures.qrc)
+add_library(tarm_pictures OBJECT ${tarm_pictures_sources})
+set_target_properties(tarm_pictures PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_link_libraries(tarm_pictures PRIVATE Qt6::Core)
+target_sources(tarm_core PRIVATE $<TARGET_OBJECTS:tarm_pictures>)

@@ -1,0 +1,134 @@
+// The toolbar and menu pictures the program shows: bitmaps drawn from the
+// SVG sources in app/icons when the program is built. Each must be exactly
+// its source's drawing at the size it is shown, 16 px, and 32 px on a
+// screen of twice the density; the window's actions and menus must show
+// them. The same test runs again with the display scaled by two.
+
+#include "app/LOGOMAIN.h"
+#include "support/testsupport.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kPictureCount = 37;
+
+QString sourcePath(int index)
+{
+    return sourceDir() + QStringLiteral("/app/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+// The source drawn into a transparent square, as the bitmap stores it: a
+// picture for a 16 px place, at the given density.
+QImage drawing(int index, int side)
+{
+    QSvgRenderer renderer(sourcePath(index));
+    if (!renderer.isValid())
+        return {};
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(side / 16.0);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DataDir> m_dir;
+    std::unique_ptr<Forms> m_forms;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<DataDir>();
+        m_forms = std::make_unique<Forms>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dir.reset();
+    }
+
+    void bitmap_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("side");
+        for (int i = 0; i < kPictureCount; ++i) {
+            QTest::addRow("%d", i) << i << QString() << 16;
+            QTest::addRow("%d@2x", i) << i << QStringLiteral("@2x") << 32;
+        }
+    }
+
+    // Resources named without leading zeros, from sources named with them.
+    void bitmap()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, suffix);
+        QFETCH(int, side);
+        const QImage expected = drawing(index, side);
+        QVERIFY2(!expected.isNull(), qPrintable(sourcePath(index)));
+
+        const QString resource = QStringLiteral(":/icons/%1%2.png").arg(index).arg(suffix);
+        const QImage bitmap(resource);
+        QVERIFY2(!bitmap.isNull(), qPrintable(resource));
+        QCOMPARE(bitmap.convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
+    void shown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::newRow("New") << "Action2" << 13;
+        QTest::newRow("Cut") << "EditCut1" << 25;
+        QTest::newRow("Hyperlink") << "but4" << 9;
+        QTest::newRow("JavaScript") << "but14" << 5;
+        QTest::newRow("Comment") << "but15" << 6;
+        QTest::newRow("Align left") << "ToolButton7" << 17;
+        QTest::newRow("ICQ menu") << "ICQ1" << 36;
+    }
+
+    // What an action, a button or a menu shows at the screen's density.
+    void shown()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QIcon icon;
+        if (auto *action = htmledit->control<QAction>(name))
+            icon = action->icon();
+        else if (auto *button = htmledit->control<QAbstractButton>(name))
+            icon = button->icon();
+        else if (auto *menu = htmledit->control<QMenu>(name))
+            icon = menu->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(name));
+
+        const qreal ratio = qApp->devicePixelRatio();
+        const QPixmap pixmap = icon.pixmap(QSize(16, 16), ratio);
+        QCOMPARE(pixmap.size(), QSize(16, 16) * ratio);
+        QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), drawing(index, int(16 * ratio)));
+    }
+
+    void densityUnderTest()
+    {
+        const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+        QCOMPARE(qApp->devicePixelRatio(), scale.isEmpty() ? 1.0 : scale.toDouble());
+    }
+};
+
+QTEST_MAIN(TestPictures)
+
+#include "tst_pictures.moc"
