@@ -6,6 +6,7 @@
 #include "app/displaylines.h"
 #include "app/errorbox.h"
 #include "app/flowlayout.h"
+#include "app/fonts.h"
 #include "app/modal.h"
 #include "app/pagefile.h"
 #include "app/richeditpane.h"
@@ -205,8 +206,8 @@ void Thtmledit::setUpPane()
     // Courier New where it is installed, else its metric twin, never a
     // proportional font.
     QFont font = RichEdit1->font();
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                      QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(fonts::installedFirst({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                                            QStringLiteral("DejaVu Sans Mono")}));
     font.setStyleHint(QFont::TypeWriter);
     // Page source needs no ligatures or kerning; skipping them halves the
     // cost of laying out long lines (scripts that need shaping still get it).
