@@ -1,8 +1,10 @@
 #include "actions/Unit5.h"
 #include "ui_Unit5.h"
+#include "ui_Unit5window.h"
 
 #include "actions/catalogue.h"
 #include "app/errorbox.h"
+#include "app/fonts.h"
 #include "platform/datapaths.h"
 #include "platform/shellopen.h"
 #include "platform/textfile.h"
@@ -10,17 +12,22 @@
 TForm5 *Form5 = nullptr;
 
 TForm5::TForm5(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::TForm5>())
+    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::TForm5Window>())
 {
-    ui->setupUi(this);
+    window->setupUi(this);
     setFixedSize(size());
     move(224, 156);
+    FormCreate();
+}
 
-    // The form's font where it is installed, else a sans-serif one of much
-    // the same width.
-    QFont font = this->font();
-    font.setFamilies({font.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    setFont(font);
+TForm5::~TForm5() = default;
+
+void TForm5::buildControls()
+{
+    // Before the controls, which take it.
+    setFont(fonts::dialogFont(font()));
+    ui = std::make_unique<Ui::TForm5>();
+    ui->setupUi(this);
     for (QLabel *label : std::initializer_list<QLabel *>{ui->Label2, ui->Label3, ui->Label4, ui->Label5,
                                                          ui->Label6, ui->Label7, ui->Label8})
         label->adjustSize();
@@ -38,11 +45,7 @@ TForm5::TForm5(QWidget *parent)
     connect(ui->Label6, &LinkLabel::clicked, this, &TForm5::Label6Click);
     connect(ui->Label7, &LinkLabel::clicked, this, &TForm5::Label7Click);
     connect(ui->Label8, &LinkLabel::clicked, this, &TForm5::Label8Click);
-
-    FormCreate();
 }
-
-TForm5::~TForm5() = default;
 
 void TForm5::setUpList()
 {
@@ -58,7 +61,7 @@ void TForm5::setUpList()
 
 bool TForm5::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+    if (ui && watched == ui->ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
         m_rowBeforePress = ui->ListBox1->currentRow();
     return QWidget::eventFilter(watched, event);
 }
@@ -71,6 +74,7 @@ void TForm5::FormCreate()
 
 void TForm5::ListBox1Click()
 {
+    ensureControls();
     guarded([&] {
         const int row = ui->ListBox1->currentRow();
         if (row < 0 || row >= catalogue::actionCount)
@@ -104,9 +108,9 @@ void TForm5::Label5Click()
     });
 }
 
-void TForm5::Label6Click() { selectWholeText(ui->Memo1); }
-void TForm5::Label7Click() { selectWholeText(ui->Memo2); }
-void TForm5::Label8Click() { selectWholeText(ui->Memo3); }
+void TForm5::Label6Click() { ensureControls(); selectWholeText(ui->Memo1); }
+void TForm5::Label7Click() { ensureControls(); selectWholeText(ui->Memo2); }
+void TForm5::Label8Click() { ensureControls(); selectWholeText(ui->Memo3); }
 
 // Selects only: the user copies with the box's own copy command.
 void TForm5::selectWholeText(QPlainTextEdit *box)

@@ -3,8 +3,9 @@
 // code of the chosen one in three boxes to copy from, and a link to its
 // sample page.
 
+#include "app/lazyform.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
@@ -12,9 +13,10 @@ class QPlainTextEdit;
 
 namespace Ui {
 class TForm5;
+class TForm5Window;
 }
 
-class TForm5 : public QWidget {
+class TForm5 : public LazyForm {
     Q_OBJECT
 public:
     explicit TForm5(QWidget *parent = nullptr);
@@ -29,6 +31,7 @@ public Q_SLOTS:
     void Label8Click();
 
 protected:
+    void buildControls() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -36,6 +39,7 @@ private:
     void loadActionFile(QPlainTextEdit *box, const QString &name);
     static void selectWholeText(QPlainTextEdit *box);
 
+    std::unique_ptr<Ui::TForm5Window> window;
     std::unique_ptr<Ui::TForm5> ui;
     // The last entry whose files all loaded, -1 before the first.
     int m_recordedEntry = -1;

@@ -13,4 +13,11 @@ QStringList installedFirst(const QStringList &families)
     return families;
 }
 
+QFont dialogFont(const QFont &designed)
+{
+    QFont font = designed;
+    font.setFamilies(installedFirst({designed.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}));
+    return font;
+}
+
 } // namespace fonts

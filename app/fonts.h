@@ -1,6 +1,7 @@
 #pragma once
 // Fonts chosen by family: the first family of a list that is installed.
 
+#include <QFont>
 #include <QStringList>
 
 namespace fonts {
@@ -11,5 +12,9 @@ namespace fonts {
 // every script the text meets (Cyrillic, Latin); naming the installed one
 // finds it at once.
 QStringList installedFirst(const QStringList &families);
+
+// A dialog's designed font (MS Sans Serif) where it is installed, else a
+// sans-serif one of much the same width.
+QFont dialogFont(const QFont &designed);
 
 } // namespace fonts

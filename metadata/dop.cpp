@@ -1,5 +1,6 @@
 #include "metadata/dop.h"
 #include "ui_dop.h"
+#include "ui_dopwindow.h"
 
 #include "app/errorbox.h"
 #include "metadata/mdskeys.h"
@@ -45,25 +46,31 @@ QString flagText(const QCheckBox *box)
 } // namespace
 
 TForm2::TForm2(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::TForm2>())
+    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::TForm2Window>())
 {
-    ui->setupUi(this);
+    window->setupUi(this);
     setFixedSize(size());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::buildControls()
+{
+    ui = std::make_unique<Ui::TForm2>();
+    ui->setupUi(this);
     fitToFont();
     // The tabs need more room than one row has in most fonts, so the row
     // scrolls; its arrow buttons are for the mouse, and Tab goes from the
     // tab row straight to the page (the arrow keys on the row change pages).
     for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
         arrow->setFocusPolicy(Qt::NoFocus);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    FormCreate();
+    showRead();
 }
-
-TForm2::~TForm2() = default;
 
 // The design's places suit a narrow dialog font; the system's own font is
 // usually wider. Labels take the size of their captions, check boxes grow
@@ -81,8 +88,8 @@ void TForm2::fitToFont()
         keepClearOf(label, control);
 }
 
-// The controls get their texts from the file once; from then on they are
-// the dialog's only copy, and reading never creates or changes the file.
+// The file is read once, at creation; from then on the dialog's controls
+// are its only copy, and reading never creates or changes the file.
 void TForm2::FormCreate()
 {
     m_settings = IniFile(datapaths::metadataFile(datapaths::current()));
@@ -90,20 +97,31 @@ void TForm2::FormCreate()
     auto text = [&](const char *key, const QString &def) {
         return m_settings.readString(section(), QLatin1String(key), def);
     };
-    ui->Memo1->setPlainText(text(kDescription, QString()));
-    ui->Memo2->setPlainText(text(kKeyWords, QString()));
-    ui->Memo3->setPlainText(text(kAuthor, QString()));
-    ui->Memo4->setPlainText(text(kOther, QString()));
-    ui->Edit3->setText(text(kName, defaultName()));
-    ui->Edit4->setText(text(kIni, defaultIni()));
-    ui->Edit5->setText(text(kEmail, defaultEmail()));
-    ui->Edit6->setText(text(kNone, defaultNone()));
-    ui->CheckBox1->setChecked(flag(m_settings, kCheck1));
-    ui->CheckBox2->setChecked(flag(m_settings, kCheck2));
-    ui->CheckBox3->setChecked(flag(m_settings, kCheck3));
-    ui->CheckBox4->setChecked(flag(m_settings, kCheck4));
-    ui->CheckBox5->setChecked(flag(m_settings, kCheck5));
-    ui->Edit1->setText(text(kCss, defaultCss()));
+    m_read.memos = {text(kDescription, QString()), text(kKeyWords, QString()), text(kAuthor, QString()),
+                    text(kOther, QString())};
+    m_read.edits = {text(kName, defaultName()), text(kIni, defaultIni()), text(kEmail, defaultEmail()),
+                    text(kNone, defaultNone())};
+    m_read.checks = {flag(m_settings, kCheck1), flag(m_settings, kCheck2), flag(m_settings, kCheck3),
+                     flag(m_settings, kCheck4), flag(m_settings, kCheck5)};
+    m_read.css = text(kCss, defaultCss());
+    if (controlsBuilt())
+        showRead();
+}
+
+// The values read at creation into the controls, made later than that.
+void TForm2::showRead()
+{
+    const std::array<QPlainTextEdit *, 4> memos = {ui->Memo1, ui->Memo2, ui->Memo3, ui->Memo4};
+    const std::array<QLineEdit *, 4> edits = {ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
+    const std::array<QCheckBox *, 5> checks = {ui->CheckBox1, ui->CheckBox2, ui->CheckBox3, ui->CheckBox4,
+                                               ui->CheckBox5};
+    for (size_t i = 0; i < memos.size(); ++i)
+        memos[i]->setPlainText(m_read.memos[i]);
+    for (size_t i = 0; i < edits.size(); ++i)
+        edits[i]->setText(m_read.edits[i]);
+    for (size_t i = 0; i < checks.size(); ++i)
+        checks[i]->setChecked(m_read.checks[i]);
+    ui->Edit1->setText(m_read.css);
 }
 
 // Each key goes to the file as it is written. A file that cannot be
@@ -111,6 +129,9 @@ void TForm2::FormCreate()
 // still has the texts in front of them and can try again.
 void TForm2::Button1Click()
 {
+    // Pressed from code before the dialog was ever shown, it writes what the
+    // dialog would have shown.
+    ensureControls();
     guarded([&] {
         using namespace mdskeys;
         auto write = [&](const char *key, const QString &value) {

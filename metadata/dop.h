@@ -2,17 +2,18 @@
 // The metadata dialog: the texts and switches that the New command puts
 // into the head of every new page, kept in _mds.conf.
 
+#include "app/lazyform.h"
 #include "platform/inifile.h"
 
-#include <QWidget>
-
+#include <array>
 #include <memory>
 
 namespace Ui {
 class TForm2;
+class TForm2Window;
 }
 
-class TForm2 : public QWidget {
+class TForm2 : public LazyForm {
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
@@ -23,13 +24,27 @@ public Q_SLOTS:
     void Button1Click();
     void Button2Click();
 
-private:
-    void fitToFont();
+protected:
+    void buildControls() override;
 
+private:
+    // The file's values as read at creation, in the controls' order.
+    struct Read {
+        std::array<QString, 4> memos;   // Description, KeyWords, Author, Other
+        std::array<QString, 4> edits;   // name, ini, email, none
+        std::array<bool, 5> checks{};   // check1 to check5
+        QString css;
+    };
+
+    void fitToFont();
+    void showRead();
+
+    std::unique_ptr<Ui::TForm2Window> window;
     std::unique_ptr<Ui::TForm2> ui;
     // The settings file of the data directory at creation, for the dialog's
     // whole life, even when New later reads another directory's file.
     IniFile m_settings{QString()};
+    Read m_read;
 };
 
 extern TForm2 *Form2;

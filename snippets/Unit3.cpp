@@ -1,5 +1,6 @@
 #include "snippets/Unit3.h"
 #include "ui_Unit3.h"
+#include "ui_Unit3window.h"
 
 #include "app/LOGOMAIN.h"
 #include "app/richeditpane.h"
@@ -13,10 +14,18 @@
 Thiddenform *hiddenform = nullptr;
 
 Thiddenform::Thiddenform(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::Thiddenform>())
+    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::ThiddenformWindow>())
 {
-    ui->setupUi(this);
+    window->setupUi(this);
     setFixedSize(size());
+}
+
+Thiddenform::~Thiddenform() = default;
+
+void Thiddenform::buildControls()
+{
+    ui = std::make_unique<Ui::Thiddenform>();
+    ui->setupUi(this);
     Edit1 = ui->Edit1;
     Edit2 = ui->Edit2;
     Edit3 = ui->Edit3;
@@ -52,11 +61,10 @@ Thiddenform::Thiddenform(QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
 }
 
-Thiddenform::~Thiddenform() = default;
-
 void Thiddenform::Button1Click(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    ensureControls();
     RichEditPane *pane = htmledit->RichEdit1;
     // The pane's own paste, so the change mark and the undo step follow as
     // for any paste. Without the focus the user is elsewhere: nothing goes in.

@@ -1,11 +1,11 @@
 #pragma once
 // The snippet store: a form that is never shown. Its single-line slots hold
 // the 29 snippet templates as their texts, straight from the form's design;
-// Memo1 holds the clipboard text saved by the latest insertion.
+// Memo1 holds the clipboard text saved by the latest insertion. The slots
+// are made by the first insertion (ensureControls), not at start-up.
 
+#include "app/lazyform.h"
 #include "snippets/clipboardkeeper.h"
-
-#include <QWidget>
 
 #include <memory>
 
@@ -15,21 +15,26 @@ class QPushButton;
 
 namespace Ui {
 class Thiddenform;
+class ThiddenformWindow;
 }
 
-class Thiddenform : public QWidget {
+class Thiddenform : public LazyForm {
     Q_OBJECT
 public:
     explicit Thiddenform(QWidget *parent = nullptr);
     ~Thiddenform() override;
 
-    // The slots, by the names the snippet commands use. Nothing writes them.
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10,
-        *Edit11, *Edit12, *Edit13, *Edit14, *Edit15, *Edit16, *Edit17, *Edit18, *Edit19,
-        *Edit20, *Edit21, *Edit22;
-    QLineEdit *dop1, *dop2, *dop3, *dop4, *dop5, *dop6, *dop7;
-    QPlainTextEdit *Memo1;
-    QPushButton *Button1;
+    // The slots, by the names the snippet commands use; null until the
+    // controls are made. Nothing writes them.
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr,
+              *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr, *Edit9 = nullptr, *Edit10 = nullptr,
+              *Edit11 = nullptr, *Edit12 = nullptr, *Edit13 = nullptr, *Edit14 = nullptr, *Edit15 = nullptr,
+              *Edit16 = nullptr, *Edit17 = nullptr, *Edit18 = nullptr, *Edit19 = nullptr, *Edit20 = nullptr,
+              *Edit21 = nullptr, *Edit22 = nullptr;
+    QLineEdit *dop1 = nullptr, *dop2 = nullptr, *dop3 = nullptr, *dop4 = nullptr, *dop5 = nullptr,
+              *dop6 = nullptr, *dop7 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *Button1 = nullptr;
 
     // The user's whole clipboard, kept from the start of an insertion to
     // its end.
@@ -46,7 +51,11 @@ public Q_SLOTS:
     // when it has the keyboard focus, then the user's clipboard back.
     void Button1Click(QObject *Sender);
 
+protected:
+    void buildControls() override;
+
 private:
+    std::unique_ptr<Ui::ThiddenformWindow> window;
     std::unique_ptr<Ui::Thiddenform> ui;
 };
 

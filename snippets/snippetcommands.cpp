@@ -13,9 +13,11 @@ namespace {
 // The first half of an insertion: the user's clipboard is kept aside, its
 // text also in the store's buffer, and the template goes on the clipboard.
 // The second half is the store's Button1Click.
-void insertSnippet(QObject *sender, QLineEdit *slot)
+void insertSnippet(QObject *sender, QLineEdit *Thiddenform::*slotName)
 {
     Thiddenform *store = hiddenform;
+    store->ensureControls();
+    QLineEdit *slot = store->*slotName;
     store->SavedClipboard.save();
     QString text;
     if (store->SavedClipboard.savedText(&text)) {
@@ -31,36 +33,36 @@ void insertSnippet(QObject *sender, QLineEdit *slot)
 
 } // namespace
 
-void Thtmledit::but1Execute() { insertSnippet(sender(), hiddenform->Edit1); }
-void Thtmledit::but2Execute() { insertSnippet(sender(), hiddenform->Edit2); }
-void Thtmledit::but3Execute() { insertSnippet(sender(), hiddenform->Edit3); }
-void Thtmledit::but4Execute() { insertSnippet(sender(), hiddenform->Edit4); }
-void Thtmledit::but5Execute() { insertSnippet(sender(), hiddenform->Edit5); }
-void Thtmledit::but6Execute() { insertSnippet(sender(), hiddenform->Edit6); }
-void Thtmledit::but7Execute() { insertSnippet(sender(), hiddenform->Edit7); }
-void Thtmledit::but8Execute() { insertSnippet(sender(), hiddenform->Edit8); }
-void Thtmledit::but9Execute() { insertSnippet(sender(), hiddenform->Edit9); }
-void Thtmledit::but10Execute() { insertSnippet(sender(), hiddenform->Edit10); }
-void Thtmledit::but11Execute() { insertSnippet(sender(), hiddenform->Edit11); }
-void Thtmledit::but12Execute() { insertSnippet(sender(), hiddenform->Edit12); }
-void Thtmledit::but13Execute() { insertSnippet(sender(), hiddenform->Edit13); }
-void Thtmledit::but14Execute() { insertSnippet(sender(), hiddenform->Edit14); }
-void Thtmledit::but15Execute() { insertSnippet(sender(), hiddenform->Edit15); }
-void Thtmledit::but16Execute() { insertSnippet(sender(), hiddenform->Edit16); }
+void Thtmledit::but1Execute() { insertSnippet(sender(), &Thiddenform::Edit1); }
+void Thtmledit::but2Execute() { insertSnippet(sender(), &Thiddenform::Edit2); }
+void Thtmledit::but3Execute() { insertSnippet(sender(), &Thiddenform::Edit3); }
+void Thtmledit::but4Execute() { insertSnippet(sender(), &Thiddenform::Edit4); }
+void Thtmledit::but5Execute() { insertSnippet(sender(), &Thiddenform::Edit5); }
+void Thtmledit::but6Execute() { insertSnippet(sender(), &Thiddenform::Edit6); }
+void Thtmledit::but7Execute() { insertSnippet(sender(), &Thiddenform::Edit7); }
+void Thtmledit::but8Execute() { insertSnippet(sender(), &Thiddenform::Edit8); }
+void Thtmledit::but9Execute() { insertSnippet(sender(), &Thiddenform::Edit9); }
+void Thtmledit::but10Execute() { insertSnippet(sender(), &Thiddenform::Edit10); }
+void Thtmledit::but11Execute() { insertSnippet(sender(), &Thiddenform::Edit11); }
+void Thtmledit::but12Execute() { insertSnippet(sender(), &Thiddenform::Edit12); }
+void Thtmledit::but13Execute() { insertSnippet(sender(), &Thiddenform::Edit13); }
+void Thtmledit::but14Execute() { insertSnippet(sender(), &Thiddenform::Edit14); }
+void Thtmledit::but15Execute() { insertSnippet(sender(), &Thiddenform::Edit15); }
+void Thtmledit::but16Execute() { insertSnippet(sender(), &Thiddenform::Edit16); }
 
 // The formatting group: the two list buttons use the slots in crossed order.
-void Thtmledit::ToolButton7Click() { insertSnippet(sender(), hiddenform->dop1); }
-void Thtmledit::ToolButton8Click() { insertSnippet(sender(), hiddenform->dop2); }
-void Thtmledit::ToolButton9Click() { insertSnippet(sender(), hiddenform->dop3); }
-void Thtmledit::ToolButton10Click() { insertSnippet(sender(), hiddenform->dop4); }
-void Thtmledit::ToolButton11Click() { insertSnippet(sender(), hiddenform->dop5); }
-void Thtmledit::ToolButton12Click() { insertSnippet(sender(), hiddenform->dop7); }
-void Thtmledit::ToolButton13Click() { insertSnippet(sender(), hiddenform->dop6); }
+void Thtmledit::ToolButton7Click() { insertSnippet(sender(), &Thiddenform::dop1); }
+void Thtmledit::ToolButton8Click() { insertSnippet(sender(), &Thiddenform::dop2); }
+void Thtmledit::ToolButton9Click() { insertSnippet(sender(), &Thiddenform::dop3); }
+void Thtmledit::ToolButton10Click() { insertSnippet(sender(), &Thiddenform::dop4); }
+void Thtmledit::ToolButton11Click() { insertSnippet(sender(), &Thiddenform::dop5); }
+void Thtmledit::ToolButton12Click() { insertSnippet(sender(), &Thiddenform::dop7); }
+void Thtmledit::ToolButton13Click() { insertSnippet(sender(), &Thiddenform::dop6); }
 
 // The Actions menu: ICQ links, favourites and start page.
-void Thtmledit::ICQ2Click() { insertSnippet(sender(), hiddenform->Edit17); }
-void Thtmledit::N62Click() { insertSnippet(sender(), hiddenform->Edit18); }
-void Thtmledit::N63Click() { insertSnippet(sender(), hiddenform->Edit19); }
-void Thtmledit::ICQ3Click() { insertSnippet(sender(), hiddenform->Edit20); }
-void Thtmledit::N59Click() { insertSnippet(sender(), hiddenform->Edit22); }
-void Thtmledit::N60Click() { insertSnippet(sender(), hiddenform->Edit21); }
+void Thtmledit::ICQ2Click() { insertSnippet(sender(), &Thiddenform::Edit17); }
+void Thtmledit::N62Click() { insertSnippet(sender(), &Thiddenform::Edit18); }
+void Thtmledit::N63Click() { insertSnippet(sender(), &Thiddenform::Edit19); }
+void Thtmledit::ICQ3Click() { insertSnippet(sender(), &Thiddenform::Edit20); }
+void Thtmledit::N59Click() { insertSnippet(sender(), &Thiddenform::Edit22); }
+void Thtmledit::N60Click() { insertSnippet(sender(), &Thiddenform::Edit21); }

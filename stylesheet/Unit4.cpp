@@ -1,5 +1,6 @@
 #include "stylesheet/Unit4.h"
 #include "ui_Unit4.h"
+#include "ui_Unit4window.h"
 
 #include "app/errorbox.h"
 #include "app/modal.h"
@@ -60,13 +61,20 @@ QString decorationValue(const QString &item)
 } // namespace
 
 TForm4::TForm4(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::TForm4>())
+    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::TForm4Window>())
 {
-    ui->setupUi(this);
+    window->setupUi(this);
     setFixedSize(size());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
 
+TForm4::~TForm4() = default;
+
+void TForm4::buildControls()
+{
+    ui = std::make_unique<Ui::TForm4>();
+    ui->setupUi(this);
     m_tabs = {{{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->Edit1, ui->ComboBox5},
                {ui->ComboBox6, ui->ComboBox7, ui->ComboBox8, ui->ComboBox10, ui->Edit2, ui->ComboBox9},
                {ui->ComboBox11, ui->ComboBox12, ui->ComboBox13, ui->ComboBox15, ui->Edit3, ui->ComboBox14},
@@ -89,8 +97,6 @@ TForm4::TForm4(QWidget *parent)
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm4::BitBtn2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
-
-TForm4::~TForm4() = default;
 
 void TForm4::setUpSaveDialog()
 {
@@ -152,6 +158,9 @@ void TForm4::Button1Click()
 
 void TForm4::Dop()
 {
+    // Run from code before the dialog was ever shown, it writes the
+    // settings the dialog would have shown.
+    ensureControls();
     if (m_targetPath.isEmpty()) {
         showErrorMessage(this, QStringLiteral("Файл не сохранен"), QStringLiteral("Ошибка"));
         return;

@@ -3,9 +3,8 @@
 // as a small style sheet to a file the user names ("OK") or to the work file
 // that the demonstration page shows ("Демонстрация").
 
+#include "app/lazyform.h"
 #include "stylesheet/cssgen.h"
-
-#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -16,9 +15,10 @@ class QLineEdit;
 
 namespace Ui {
 class TForm4;
+class TForm4Window;
 }
 
-class TForm4 : public QWidget {
+class TForm4 : public LazyForm {
     Q_OBJECT
 public:
     explicit TForm4(QWidget *parent = nullptr);
@@ -38,6 +38,9 @@ public Q_SLOTS:
     void BitBtn2Click();
     void Button1Click();
 
+protected:
+    void buildControls() override;
+
 private:
     // The controls of one tab, in the order of its block's values.
     struct TabControls {
@@ -53,6 +56,7 @@ private:
     bool runSaveDialog();
     cssgen::Block block(int tab);
 
+    std::unique_ptr<Ui::TForm4Window> window;
     std::unique_ptr<Ui::TForm4> ui;
     std::array<TabControls, cssgen::blockCount> m_tabs{};
     // Where Dop writes: the name last confirmed in the save dialog or the

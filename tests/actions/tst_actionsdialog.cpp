@@ -133,8 +133,11 @@ class TestActionsDialog : public QObject {
     QLabel *demonstration = nullptr;
     QLabel *selectAll[3] = {};
 
+    // The dialog makes its controls when it is first shown; the test looks
+    // at them before that, so it has them made first.
     template <class T> T *child(const char *name)
     {
+        Form5->ensureControls();
         T *found = Form5->findChild<T *>(QLatin1String(name));
         if (!found)
             qFatal("no control %s", name);

@@ -36,6 +36,18 @@ private Q_SLOTS:
         QCOMPARE(fonts::installedFirst(families), chosen);
     }
 
+    // The dialogs' MS Sans Serif, or the sans-serif font of its width.
+    void dialogFont()
+    {
+        const QFont designed(QStringLiteral("MS Sans Serif"), 8);
+        const QFont font = fonts::dialogFont(designed);
+        const QString expected = QFontDatabase::hasFamily(designed.family()) ? designed.family()
+                                                                             : QStringLiteral("Liberation Sans");
+        QCOMPARE(font.families(), QStringList{expected});
+        QCOMPARE(font.pointSize(), 8);
+        QCOMPARE(QFontInfo(font).family(), expected);
+    }
+
     // The chosen family is the one drawn, and a monospaced one for the pane.
     void paneFamilyIsDrawn()
     {

@@ -327,15 +327,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("key");
-        QTest::newRow("metadata") << "N19" << int(Qt::Key_F7);
-        QTest::newRow("style sheet") << "CSS1" << int(Qt::Key_F8);
-        QTest::newRow("actions") << "N56" << int(Qt::Key_F9);
-        QTest::newRow("about") << "N66" << 0;
+        QTest::addColumn<QString>("control");   // one of the dialog's own
+        QTest::newRow("metadata") << "N19" << int(Qt::Key_F7) << "Button1";
+        QTest::newRow("style sheet") << "CSS1" << int(Qt::Key_F8) << "ComboBox1";
+        QTest::newRow("actions") << "N56" << int(Qt::Key_F9) << "ListBox1";
+        QTest::newRow("about") << "N66" << 0 << "Label1";
     }
     void dialogsShowBesideTheMainWindow()
     {
         QFETCH(QString, item);
         QFETCH(int, key);
+        QFETCH(QString, control);
         QWidget *dialog = item == QStringLiteral("N19") ? static_cast<QWidget *>(Form2)
                           : item == QStringLiteral("CSS1") ? static_cast<QWidget *>(Form4)
                           : item == QStringLiteral("N56") ? static_cast<QWidget *>(Form5)
@@ -350,6 +352,10 @@ private Q_SLOTS:
         QVERIFY(!dialog->isModal());
         QVERIFY(w->isEnabled());
         QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // Its controls show with it, the first time as any other.
+        auto *inside = dialog->findChild<QWidget *>(control);
+        QVERIFY2(inside, qPrintable(control));
+        QVERIFY(inside->isVisible());
         // Back to the main window, then the same command brings the dialog
         // to the front again; still one window.
         w->activateWindow();

@@ -16,9 +16,12 @@
 
 namespace dialogdriver {
 
+// The dialog makes its controls when it is first shown; a test that looks
+// at one before that has them made first.
 template <class T>
 T *control(const char *name)
 {
+    Form2->ensureControls();
     T *widget = Form2->findChild<T *>(QLatin1String(name));
     if (!widget)
         qFatal("the dialog has no control %s of the expected kind", name);

@@ -277,11 +277,21 @@ private Q_SLOTS:
         QCOMPARE(shownValues(), stored);
     }
 
+    // Whether or not the dialog has been opened before the change: what it
+    // shows was read when it was created.
+    void fileChangedByAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("dialog opened before") << true;
+        QTest::newRow("dialog first opened after") << false;
+    }
     void fileChangedByAnotherProgram()
     {
+        QFETCH(bool, openedBefore);
         writeSettings(QStringLiteral("[main]\r\nname=Первый\r\ncheck1=1\r\nDescription=старое\r\n"));
         start();
-        openDialog();
+        if (openedBefore)
+            openDialog();
         const QString other = QStringLiteral(
             "; written by hand\r\n[main]\r\nname=Второй\r\nextra=keep\r\ncheck1=0\r\ncheck3=1\r\nAuthor=чужой\r\n"
             "\r\n[other]\r\nname=x\r\n");

@@ -184,7 +184,9 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, slot);
         QFETCH(QString, snippet);
-        // The store's slot holds the template, a single line.
+        // The store's slot holds the template, a single line. The store makes
+        // its slots at the first insertion; the test looks before that.
+        hiddenform->ensureControls();
         QCOMPARE(hiddenform->findChild<QLineEdit *>(slot)->text(), snippet);
         const QString user = QStringLiteral("скопировано\u00A0пользователем\r\nвторая строка ");
         QGuiApplication::clipboard()->setText(user);
@@ -278,6 +280,7 @@ private Q_SLOTS:
 
     void bufferHoldsTheSavedText()
     {
+        hiddenform->ensureControls();
         QPlainTextEdit *buffer = hiddenform->Memo1;
         QVERIFY(buffer->toPlainText().isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("первый"));

@@ -17,8 +17,11 @@
 
 namespace styledialog {
 
+// The dialog makes its controls when it is first shown; a test that looks
+// at one before that has them made first.
 template <class T> T *find(const char *name)
 {
+    Form4->ensureControls();
     T *widget = Form4->findChild<T *>(QLatin1String(name));
     if (!widget)
         qFatal("the style sheet dialog has no %s", name);
