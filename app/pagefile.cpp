@@ -2,38 +2,229 @@
 
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
+#include "platform/parallel.h"
 #include "platform/textfile.h"
 
 #include <QTextDocument>
 
+// Saving reads the document's text where the document keeps it, a buffer
+// of pieces in any order, instead of copying it out first: the copy
+// (toRawText) took six times as long as writing the file. Qt Gui's private
+// interface is tied to the Qt version the program is built with.
+#include <private/qtextdocument_p.h>
+
+#include <mutex>
+#include <vector>
+
 namespace pagefile {
+
+namespace {
+
+// Encodes document positions [from, to) onto out. Blocks end in paragraph
+// separators, the last one too, and a line separator typed with
+// Shift+Enter ends a line in the file as well: each becomes CR LF, which
+// gives every line of the file its CR LF. Pieces that follow each other in
+// the buffer are encoded as one run.
+class RangeEncoder {
+public:
+    explicit RangeEncoder(QByteArray &out) : m_out(out) {}
+    ~RangeEncoder()
+    {
+        flush();
+        if (!m_high.isNull())
+            cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+    }
+    RangeEncoder(const RangeEncoder &) = delete;
+    RangeEncoder &operator=(const RangeEncoder &) = delete;
+
+    void encode(const QTextDocumentPrivate &doc, int from, int to)
+    {
+        const QString buffer = doc.buffer();
+        m_bufferEnd = buffer.constData() + buffer.size();
+        auto it = doc.find(from);
+        if (it.atEnd())
+            return;
+        int at = it.position();
+        for (; !it.atEnd() && at < to; ++it) {
+            const QTextFragmentData *piece = *it;
+            const int length = int(piece->size_array[0]);
+            const int begin = std::max(from, at);
+            const int end = std::min(to, at + length);
+            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin);
+            at += length;
+        }
+        flush();
+    }
+
+private:
+    static bool endsLine(QChar c)
+    {
+        return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    }
+
+    void add(const QChar *text, int length)
+    {
+        if (m_run && m_run + m_length == text) {
+            m_length += length;
+            return;
+        }
+        // A block's separator lies apart from its text in the buffer, which
+        // where a page was opened holds the text's own line break in its
+        // place: both are written as CR LF, so the run goes on.
+        const QChar *next = m_run + m_length;
+        if (m_run && length == 1 && endsLine(*text) && next < m_bufferEnd && endsLine(*next)) {
+            ++m_length;
+            return;
+        }
+        flush();
+        m_run = text;
+        m_length = length;
+    }
+
+    void flush()
+    {
+        if (!m_run)
+            return;
+        QStringView run(m_run, m_length);
+        // A surrogate pair split over two runs is still one character.
+        if (!m_high.isNull()) {
+            if (!run.isEmpty() && run.front().isLowSurrogate()) {
+                const QChar pair[2] = {m_high, run.front()};
+                cp1251::appendEncodedLines(m_out, QStringView(pair, 2));
+                run = run.sliced(1);
+            } else {
+                cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+            }
+            m_high = QChar();
+        }
+        if (!run.isEmpty() && run.back().isHighSurrogate()) {
+            m_high = run.back();
+            run.chop(1);
+        }
+        cp1251::appendEncodedLines(m_out, run);
+        m_run = nullptr;
+        m_length = 0;
+    }
+
+    QByteArray &m_out;
+    const QChar *m_bufferEnd = nullptr;
+    const QChar *m_run = nullptr;
+    qsizetype m_length = 0;
+    QChar m_high;
+};
+
+// The document in parts of about equal length, none starting inside a
+// surrogate pair; each part encoded on its own, side by side.
+class Parts {
+public:
+    // Either as many parts as there are threads, or parts of the usual
+    // size to be consumed in order.
+    enum Split { ForThreads, InOrder };
+
+    Parts(const QTextDocument &document, Split split)
+        : m_document(document), m_doc(*QTextDocumentPrivate::get(&document))
+    {
+        const int length = m_doc.length();
+        const qsizetype bytes = qsizetype(length) * 2;
+        const qsizetype count = split == ForThreads ? parallel::partsFor(bytes) : parallel::piecesFor(bytes);
+        m_starts.push_back(0);
+        for (qsizetype k = 1; k < count; ++k) {
+            int at = std::max(m_starts.back(), int(length / count * k));
+            while (at > 0 && at < length && m_document.characterAt(at).isLowSurrogate()
+                   && m_document.characterAt(at - 1).isHighSurrogate())
+                ++at;
+            m_starts.push_back(at);
+        }
+        m_starts.push_back(length);
+        m_bytes.resize(m_starts.size() - 1);
+    }
+
+    qsizetype count() const { return qsizetype(m_bytes.size()); }
+    QByteArray &bytes(qsizetype k) { return m_bytes[size_t(k)]; }
+
+    void encode(qsizetype k)
+    {
+        const int from = m_starts[size_t(k)];
+        const int to = m_starts[size_t(k) + 1];
+        QByteArray &out = m_bytes[size_t(k)];
+        out = takeSpare();
+        out.reserve(to - from + (to - from) / 32 + 16);
+        RangeEncoder(out).encode(m_doc, from, to);
+    }
+
+    // A part that has been written gives its buffer to a later one: fresh
+    // memory costs the system a page fault per four kilobytes, which for a
+    // big page took longer than the encoding.
+    void done(qsizetype k)
+    {
+        QByteArray &bytes = m_bytes[size_t(k)];
+        bytes.resize(0);
+        std::lock_guard lock(m_spareLock);
+        m_spare.push_back(std::move(bytes));
+        bytes = QByteArray();
+    }
+
+private:
+    QByteArray takeSpare()
+    {
+        std::lock_guard lock(m_spareLock);
+        if (m_spare.empty())
+            return QByteArray();
+        QByteArray spare = std::move(m_spare.back());
+        m_spare.pop_back();
+        return spare;
+    }
+
+    const QTextDocument &m_document;
+    const QTextDocumentPrivate &m_doc;
+    std::mutex m_spareLock;
+    std::vector<QByteArray> m_spare;
+    std::vector<int> m_starts;
+    std::vector<QByteArray> m_bytes;
+};
+
+constexpr qsizetype kBatch = 1 << 20;
+
+} // namespace
 
 QByteArray encode(const QTextDocument &document)
 {
-    // One pass over the raw text: unlike the plain-text export it keeps
-    // no-break spaces. Blocks come separated by paragraph separators; a line
-    // separator typed with Shift+Enter ends a line in the file as well.
-    const QString raw = document.toRawText();
+    Parts parts(document, Parts::ForThreads);
+    parallel::forEachPart(parts.count(), [&](qsizetype k) { parts.encode(k); });
+    qsizetype total = 0;
+    for (qsizetype k = 0; k < parts.count(); ++k)
+        total += parts.bytes(k).size();
     QByteArray out;
-    out.reserve(raw.size() + 2 * document.blockCount());
-    const char16_t *text = reinterpret_cast<const char16_t *>(raw.utf16());
-    const qsizetype n = raw.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == QChar::ParagraphSeparator || text[i] == QChar::LineSeparator) {
-            cp1251::appendEncoded(out, QStringView(text + from, i - from));
-            out += "\r\n";
-            from = i + 1;
-        }
-    }
-    cp1251::appendEncoded(out, QStringView(text + from, n - from));
-    out += "\r\n";
+    out.reserve(total);
+    for (qsizetype k = 0; k < parts.count(); ++k)
+        out += parts.bytes(k);
     return out;
 }
 
 void write(const QString &path, const QTextDocument &document)
 {
-    atomicfile::write(path, encode(document));
+    atomicfile::Replacement file(path);
+    // Parts are written as soon as they are encoded, a megabyte or so at
+    // a time, while the next ones are being encoded.
+    Parts parts(document, Parts::InOrder);
+    QList<QByteArrayView> batch;
+    qsizetype batched = 0;
+    qsizetype firstBatched = 0;
+    parallel::forEachPartInOrder(parts.count(), [&](qsizetype k) { parts.encode(k); },
+                                 [&](qsizetype k) {
+                                     batch << parts.bytes(k);
+                                     batched += parts.bytes(k).size();
+                                     // The first part goes at once, so writing starts early.
+                                     if (k > 0 && batched < kBatch && k + 1 < parts.count())
+                                         return;
+                                     file.write(batch);
+                                     for (qsizetype j = firstBatched; j <= k; ++j)
+                                         parts.done(j);
+                                     batch.clear();
+                                     batched = 0;
+                                     firstBatched = k + 1;
+                                 });
+    file.commit();
 }
 
 QString read(const QString &path)

@@ -7,6 +7,7 @@
 #include "app/LOGOMAIN.h"
 #include "app/pagefile.h"
 #include "app/richeditpane.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +48,14 @@ void saveFigure(const Workspace &ws)
     // Opened under its own name, the page is saved there without a dialog.
     showInProgram(ws.pagePath);
     const QString floorPath = QDir(ws.folder).filePath(QStringLiteral("floor.html"));
-    const Side program{{}, [] { saveInProgram(); }};
-    const Side floor{[&] { QFile::remove(floorPath); },
+    // Each save hands the finishing of the file it replaced (syncing the
+    // new copy, freeing the old one) to a thread of its own; that is over
+    // before either side's next turn, as it is between a user's saves.
+    const Side program{[] { atomicfile::waitUntilOnDisk(); }, [] { saveInProgram(); }};
+    const Side floor{[&] {
+                         atomicfile::waitUntilOnDisk();
+                         QFile::remove(floorPath);
+                     },
                      [&] {
                          QFile file(floorPath);
                          if (file.open(QIODevice::WriteOnly))

@@ -3,10 +3,35 @@
 // there: the bytes go to a new file in the same folder, which then takes the
 // old one's place in one rename. The old file's permission bits are kept.
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace atomicfile {
+
+// A file being replaced piece by piece: the pieces go to the new copy, and
+// commit() puts it in the old file's place. Dropped before commit(), or
+// after a piece failed, it removes the new copy and the old file stays as
+// it was. Each step throws tarm::Error as write() does.
+class Replacement {
+public:
+    explicit Replacement(const QString &path);
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    void write(QByteArrayView piece);
+    // Several pieces one after the other, in one go where it can.
+    void write(const QList<QByteArrayView> &pieces);
+    void commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 // Writes data as the whole content of path, creating the file when it is
 // missing (never its folder). Throws tarm::Error with the input/output text
@@ -18,5 +43,10 @@ void write(const QString &path, QByteArrayView data);
 // failure paths: the next write throws as if it ran out of space after
 // writing half of its bytes. Cleared by that write.
 void failNextWriteForTests();
+
+// The new copy reaches the disk on a thread of its own once it has taken
+// the old file's place (see atomicfile.cpp). Waits until every such copy
+// has; also done when the program ends.
+void waitUntilOnDisk();
 
 } // namespace atomicfile

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -226,7 +227,8 @@ __attribute__((target("avx2,popcnt"))) qsizetype countCrLfWide(const unsigned ch
 // 32 characters at once: ASCII and U+0410..U+044F computed together, any
 // other looked up. Returns how many leading characters are done: 32, or
 // fewer when one has no byte of its own (the caller writes it).
-__attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *out, const std::int16_t *table)
+__attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *out, const std::int16_t *table,
+                                                    bool lines)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
@@ -245,10 +247,18 @@ __attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *ou
     // a0 b0 a1 b1 and are put back in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytesA, bytesB), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
-    const __m256i known = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_or_si256(asciiA, lettersA), _mm256_or_si256(asciiB, lettersB)), 0xD8);
+    __m256i knownA = _mm256_or_si256(asciiA, lettersA);
+    __m256i knownB = _mm256_or_si256(asciiB, lettersB);
+    if (lines) {
+        const __m256i lf = _mm256_set1_epi16('\n');
+        knownA = _mm256_andnot_si256(_mm256_cmpeq_epi16(a, lf), knownA);
+        knownB = _mm256_andnot_si256(_mm256_cmpeq_epi16(b, lf), knownB);
+    }
+    const __m256i known = _mm256_permute4x64_epi64(_mm256_packs_epi16(knownA, knownB), 0xD8);
     for (unsigned mask = ~unsigned(_mm256_movemask_epi8(known)); mask; mask &= mask - 1) {
         const int k = __builtin_ctz(mask);
+        if (lines && in[k] == u'\n')
+            return k;
         const std::int16_t byte = table[in[k]];
         if (byte < 0)
             return k;
@@ -259,12 +269,13 @@ __attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *ou
 
 // As far as 32 characters remain, up to a character without a byte.
 __attribute__((target("avx2"))) void encodeWide(const char16_t *src, qsizetype n, char *dst,
-                                                const std::int16_t *table, qsizetype &at, qsizetype &written)
+                                                const std::int16_t *table, bool lines, qsizetype &at,
+                                                qsizetype &written)
 {
     qsizetype i = at;
     qsizetype o = written;
     while (i + 32 <= n) {
-        const int done = encode32(src + i, dst + o, table);
+        const int done = encode32(src + i, dst + o, table, lines);
         i += done;
         o += done;
         if (done < 32)
@@ -284,54 +295,62 @@ inline bool wide()
 #endif
 }
 
-void appendReference(QByteArray &out, char32_t codePoint)
+inline bool endsLine(char16_t c)
 {
-    out += "&#";
-    out += QByteArray::number(quint32(codePoint));
-    out += ';';
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-// Encodes text onto out on this thread; with lines, a paragraph or line
-// separator becomes CR LF.
+// Encodes text onto out on this thread; with lines, LF and the paragraph
+// and line separators become CR LF. Writes in place with room to spare,
+// growing it only when line ends and references use it up: there is
+// always room for the rest of the text one byte per character.
 void encodeSerial(QByteArray &out, QStringView text, bool lines)
 {
     const auto &table = reverse().byteOf;
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *dst = out.data() + start;
-    qsizetype o = 0;
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    qsizetype room = n + (lines ? n / 16 + 16 : 0);
+    out.resize(start + room);
+    char *dst = out.data() + start;
+    qsizetype o = 0;
     const bool fast = wide();
     for (qsizetype i = 0; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
-            encodeWide(src, n, dst, table.data(), i, o);
+            encodeWide(src, n, dst, table.data(), lines, i, o);
             if (i == n)
                 break;
         }
 #endif
-        const std::int16_t b = table[src[i]];
-        if (b >= 0) {
+        const char16_t c = src[i];
+        const std::int16_t b = table[c];
+        if (b >= 0 && !(lines && c == u'\n')) {
             dst[o++] = char(b);
             continue;
         }
-        out.truncate(start + o);
-        if (lines && (src[i] == QChar::ParagraphSeparator || src[i] == QChar::LineSeparator)) {
-            out += "\r\n";
+        char extra[16];
+        int length = 0;
+        if (lines && endsLine(c)) {
+            extra[length++] = '\r';
+            extra[length++] = '\n';
         } else {
-            // A character the code page lacks: fall back to a reference.
-            char32_t cp = src[i];
+            // A character the code page lacks: written as a reference.
+            char32_t cp = c;
             if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
                 cp = QChar::surrogateToUcs4(src[i], src[i + 1]);
                 ++i;
             }
-            appendReference(out, cp);
+            length = std::snprintf(extra, sizeof extra, "&#%u;", unsigned(cp));
         }
-        // Room for the rest, written in place again.
-        o = out.size() - start;
-        out.resize(start + o + (n - i - 1));
-        dst = out.data() + start;
+        const qsizetype need = o + length + (n - i - 1);
+        if (need > room) {
+            room = need + need / 8 + 16;
+            out.resize(start + room);
+            dst = out.data() + start;
+        }
+        std::memcpy(dst + o, extra, size_t(length));
+        o += length;
     }
     out.truncate(start + o);
 }

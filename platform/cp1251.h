@@ -28,7 +28,7 @@ QByteArray encode(QStringView text);
 void appendEncoded(QByteArray &out, QStringView text);
 
 // The text of a text control, whose lines end in paragraph separators
-// (U+2029) or line separators (U+2028), to bytes: each separator is
+// (U+2029), line separators (U+2028) or LF, to bytes: each of those is
 // written as CR LF, the rest as encode() does.
 void appendEncodedLines(QByteArray &out, QStringView text);
 

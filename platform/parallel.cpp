@@ -49,35 +49,89 @@ bool spinUntil(Ready ready)
     }
 }
 
+// A job's parts are taken in order. A job whose parts are consumed in
+// order lets the threads run only a window of parts ahead of the consumer,
+// so its memory is a few parts' worth, reused, and not the whole result.
 struct Job {
+    enum Take { Took, Wait, NoneLeft };
+
     const std::function<void(qsizetype)> *work;
     qsizetype parts;
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> limit;
     std::atomic<qsizetype> done{0};
+    std::unique_ptr<std::atomic<bool>[]> ready;
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable changed;
+    std::atomic<int> sleeping{0};
 
-    Job(const std::function<void(qsizetype)> &w, qsizetype p) : work(&w), parts(p) {}
+    Job(const std::function<void(qsizetype)> &w, qsizetype p, qsizetype window)
+        : work(&w), parts(p), limit(window), ready(new std::atomic<bool>[size_t(p)])
+    {
+        for (qsizetype k = 0; k < p; ++k)
+            ready[k] = false;
+    }
+
+    // Nobody asleep, nobody to wake: the common case costs no system call.
+    void notify()
+    {
+        if (sleeping.load() == 0)
+            return;
+        std::lock_guard lock(mutex);
+        changed.notify_all();
+    }
 
     // A thread that comes late finds no part left and never touches the
     // work, which lives only as long as the caller waits.
+    Take takeOne()
+    {
+        qsizetype k = next.load();
+        do {
+            if (k >= parts)
+                return NoneLeft;
+            if (k >= limit.load())
+                return Wait;
+        } while (!next.compare_exchange_weak(k, k + 1));
+        (*work)(k);
+        ready[k] = true;
+        done.fetch_add(1);
+        notify();
+        return Took;
+    }
+
+    template <typename Ready>
+    void waitFor(Ready isReady)
+    {
+        if (spinUntil(isReady))
+            return;
+        std::unique_lock lock(mutex);
+        sleeping.fetch_add(1);
+        changed.wait(lock, isReady);
+        sleeping.fetch_sub(1);
+    }
+
     void takeParts()
     {
-        for (qsizetype k; (k = next.fetch_add(1)) < parts;) {
-            (*work)(k);
-            if (done.fetch_add(1) + 1 == parts) {
-                std::lock_guard lock(mutex);
-                finished.notify_all();
+        for (;;) {
+            const Take took = takeOne();
+            if (took == NoneLeft)
+                return;
+            if (took == Wait) {
+                const qsizetype at = limit.load();
+                waitFor([&] { return limit.load() != at; });
             }
         }
     }
 
-    void wait()
+    void allowUpTo(qsizetype k)
     {
-        if (spinUntil([&] { return done.load() == parts; }))
-            return;
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return done.load() == parts; });
+        limit.store(k);
+        notify();
+    }
+
+    void waitForAll()
+    {
+        waitFor([&] { return done.load() == parts; });
     }
 };
 
@@ -91,16 +145,24 @@ public:
 
     unsigned threads() const { return unsigned(workers_.size()) + 1; }
 
-    void run(qsizetype parts, const std::function<void(qsizetype)> &work)
+    // Without consume, returns when every part is done; with it, consumes
+    // each part in order on this thread, taking parts itself while the
+    // next one is not ready.
+    void run(qsizetype parts, const std::function<void(qsizetype)> &work,
+             const std::function<void(qsizetype)> *consume)
     {
         // One job at a time; a second caller meanwhile does its own work.
         std::unique_lock caller(callers_, std::try_to_lock);
         if (!caller.owns_lock() || workers_.empty()) {
-            for (qsizetype k = 0; k < parts; ++k)
+            for (qsizetype k = 0; k < parts; ++k) {
                 work(k);
+                if (consume)
+                    (*consume)(k);
+            }
             return;
         }
-        auto job = std::make_shared<Job>(work, parts);
+        const qsizetype window = consume ? 2 * qsizetype(threads()) : parts;
+        auto job = std::make_shared<Job>(work, parts, window);
         {
             std::lock_guard lock(mutex_);
             job_ = job;
@@ -108,8 +170,25 @@ public:
             if (sleepers_ > 0)
                 wake_.notify_all();
         }
-        job->takeParts();
-        job->wait();
+        if (!consume) {
+            job->takeParts();
+            job->waitForAll();
+            return;
+        }
+        try {
+            for (qsizetype k = 0; k < parts; ++k) {
+                while (!job->ready[k] && job->takeOne() == Job::Took) {
+                }
+                job->waitFor([&] { return job->ready[k].load(); });
+                (*consume)(k);
+                job->allowUpTo(k + 1 + window);
+            }
+        } catch (...) {
+            job->allowUpTo(parts);
+            job->takeParts();
+            job->waitForAll();
+            throw;
+        }
     }
 
 private:
@@ -175,6 +254,11 @@ qsizetype partsFor(qsizetype bytes)
     return std::clamp(bytes / g_bytesPerPart, qsizetype(1), threads);
 }
 
+qsizetype piecesFor(qsizetype bytes)
+{
+    return std::max(qsizetype(1), bytes / g_bytesPerPart);
+}
+
 void setBytesPerPartForTests(qsizetype bytes)
 {
     g_bytesPerPart = bytes > 0 ? bytes : kBytesPerPart;
@@ -187,7 +271,20 @@ void forEachPart(qsizetype parts, const std::function<void(qsizetype)> &work)
             work(0);
         return;
     }
-    Pool::instance().run(parts, work);
+    Pool::instance().run(parts, work, nullptr);
+}
+
+void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype)> &work,
+                        const std::function<void(qsizetype)> &consume)
+{
+    if (parts <= 1) {
+        if (parts == 1) {
+            work(0);
+            consume(0);
+        }
+        return;
+    }
+    Pool::instance().run(parts, work, &consume);
 }
 
 } // namespace parallel

@@ -63,8 +63,8 @@ private Q_SLOTS:
         cp1251::useWideCodeForTests(true);
     }
 
-    // Every character of the code page at every place in a run of
-    // sixteen, with characters outside it and line separators around.
+    // Every character of the code page at every place in a run of 32,
+    // with characters outside it and line ends around.
     void encodeLinesInLongRuns_data()
     {
         longTextAgreesWithSingleBytes_data();
@@ -76,12 +76,12 @@ private Q_SLOTS:
         QString text;
         QByteArray bytes;
         for (int b = 0; b < 256; ++b) {
-            for (int k = 0; k < 17; ++k) {
+            for (int k = 0; k < 17 + b % 19; ++k) {
                 text += QChar(k % 3 ? u'я' : u'a');
                 bytes += char(k % 3 ? 0xFF : 'a');
             }
             text += cp1251::decode(QByteArray(1, char(b)));
-            bytes += char(b);
+            bytes += b == '\n' ? QByteArray("\r\n") : QByteArray(1, char(b));   // LF ends a line too
             if (b % 5 == 0) {
                 text += QChar::ParagraphSeparator;
                 bytes += "\r\n";

@@ -97,6 +97,38 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
     }
 
+    // A file written piece by piece: nothing shows under the name until
+    // commit, an abandoned one leaves the old file, and the descriptors kept
+    // to make each copy durable are all given back.
+    void replacementInPieces()
+    {
+        DataDir dir;
+        const QString path = dir.file(QStringLiteral("page.html"));
+        dir.write(QStringLiteral("page.html"), "old");
+        {
+            atomicfile::Replacement file(path);
+            file.write("new ");
+            file.write("text");
+            QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray("old"));
+        }
+        QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
+
+        const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+        atomicfile::waitUntilOnDisk();
+        const qsizetype before = openFiles();
+        for (int i = 0; i < 40; ++i) {
+            atomicfile::Replacement file(path);
+            file.write(QByteArray::number(i));
+            file.write(" pieces");
+            file.commit();
+            QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray::number(i) + " pieces");
+        }
+        atomicfile::waitUntilOnDisk();
+        QCOMPARE(openFiles(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
+    }
+
     void writeFollowsSymbolicLinks()
     {
         DataDir dir;

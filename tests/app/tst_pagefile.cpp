@@ -1,0 +1,110 @@
+// The page file written from the pane's document: whatever the edits left
+// of the document's pieces, and wherever the parts encoded side by side
+// start, the bytes are the text's lines in Windows-1251, each with CR LF.
+
+#include "app/LOGOMAIN.h"
+#include "app/pagefile.h"
+#include "app/richeditpane.h"
+#include "platform/cp1251.h"
+#include "platform/parallel.h"
+#include "support/testsupport.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// The file as the whole text gives it, line by line.
+QByteArray expectedFile(const QTextDocument &document)
+{
+    QByteArray out;
+    QString line;
+    for (const QChar c : document.toRawText() + QChar(QChar::ParagraphSeparator)) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            out += cp1251::encode(line) + "\r\n";
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPageFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void editedDocumentInParts_data()
+    {
+        QTest::addColumn<qsizetype>("bytesPerPart");
+        QTest::newRow("one part") << (qsizetype(1) << 40);
+        QTest::newRow("tiny parts") << qsizetype(1);
+        QTest::newRow("odd parts") << qsizetype(997);
+        QTest::newRow("usual parts") << qsizetype(0);
+    }
+    void editedDocumentInParts()
+    {
+        QFETCH(qsizetype, bytesPerPart);
+        DataDir dir;
+        Forms forms;
+        RichEditPane *pane = htmledit->RichEdit1;
+        QString text;
+        for (int i = 0; i < 16000; ++i)
+            text += QStringLiteral("<p>Строка %1 «ёлка»\u00A0— №%1 ω</p>\n").arg(i);
+        pane->setPlainText(text);
+        QTextDocument *doc = pane->document();
+
+        // Edits scatter the text over the document's buffer.
+        QTextCursor cursor(doc);
+        for (int i = 0; i < 200; ++i) {
+            cursor.setPosition((i * 7919) % (doc->characterCount() - 1));
+            if (i % 3 == 0)
+                cursor.insertText(QStringLiteral("вставка "));
+            else if (i % 3 == 1)
+                cursor.insertText(QStringLiteral("a\nb"));
+            else {
+                cursor.setPosition(cursor.position() + 5, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+        }
+        // A pair typed in two steps: its halves lie apart in the buffer.
+        cursor.setPosition(100);
+        cursor.insertText(QString(QChar(0xDE00)));
+        cursor.setPosition(100);
+        cursor.insertText(QString(QChar(0xD83D)));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString(QChar(QChar::LineSeparator)) + QStringLiteral("последняя"));
+        pane->setFocus();
+        type(pane, QStringLiteral("набрано"));
+        doc->undo();
+        QTest::keyClick(pane, Qt::Key_Return);
+        type(pane, QStringLiteral("конец"));
+
+        const QByteArray expected = expectedFile(*doc);
+        QVERIFY(expected.contains("&#128512;"));
+        QVERIFY(expected.size() > 600000);   // several parts even at the usual size
+
+        parallel::setBytesPerPartForTests(bytesPerPart);
+        QCOMPARE(pagefile::encode(*doc), expected);
+        const QString path = dir.file(QStringLiteral("page.html"));
+        pagefile::write(path, *doc);
+        parallel::setBytesPerPartForTests(0);
+        QCOMPARE(dir.read(QStringLiteral("page.html")), expected);
+    }
+
+    void emptyDocument()
+    {
+        DataDir dir;
+        QTextDocument doc;
+        QCOMPARE(pagefile::encode(doc), QByteArray("\r\n"));
+        pagefile::write(dir.file(QStringLiteral("empty.html")), doc);
+        QCOMPARE(dir.read(QStringLiteral("empty.html")), QByteArray("\r\n"));
+    }
+};
+
+QTEST_MAIN(TestPageFile)
+#include "tst_pagefile.moc"
