@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/modal.h"
 #include "app/pagefile.h"
+#include "app/pictures.h"
 #include "app/richeditpane.h"
 #include "metadata/dop.h"
 #include "metadata/newpage.h"
@@ -86,6 +87,8 @@ Thtmledit::Thtmledit(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::Thtmledit>())
 {
     ui->setupUi(this);
+    // The design names each picture by its number (see app/pictures.h).
+    pictures::apply(this);
     RichEdit1 = ui->RichEdit1;
     ToolBar1 = ui->ToolBar1;
     m_lines = new DisplayLines(RichEdit1);

@@ -6,8 +6,11 @@ namespace fonts {
 
 QStringList installedFirst(const QStringList &families)
 {
+    // The installed families by name: asking for each name in turn would
+    // also have the system resolve it as an alias, a query of its own.
+    const QStringList installed = QFontDatabase::families();
     for (const QString &family : families) {
-        if (QFontDatabase::hasFamily(family))
+        if (installed.contains(family, Qt::CaseInsensitive))
             return {family};
     }
     return families;

@@ -1,8 +1,9 @@
-# The toolbar and menu pictures: drawn from their SVG sources (NN.svg) at
-# build time into N.png (16 px) and N@2x.png (32 px, which Qt picks on
-# screens of twice the density), and compiled into the program with the About
-# box's bitmaps as the resource "pictures" under :/icons. icons.qrc stays the
-# list of the sources, for Qt Designer and the pictures' own test.
+# The toolbar and menu pictures: drawn from their SVG sources (00.svg to
+# 36.svg) at build time into two strips, pictures.png (16 px squares) and
+# pictures@2x.png (32 px, for screens of twice the density), and compiled into
+# the program with the About box's bitmaps as the resource "pictures" under
+# :/icons. icons.qrc stays the list of the sources, for Qt Designer and the
+# pictures' own test; app/pictures.cpp cuts the strips into icons.
 add_executable(tarm_iconrender ${CMAKE_CURRENT_LIST_DIR}/iconrender.cpp)
 target_link_libraries(tarm_iconrender PRIVATE Qt6::Gui Qt6::Svg tarm_options)
 
@@ -13,27 +14,27 @@ if(WIN32)
       $<TARGET_FILE:tarm_iconrender>)
 endif()
 
+set(tarm_picture_sources "")
+foreach(index RANGE 0 36)
+  if(index LESS 10)
+    list(APPEND tarm_picture_sources ${CMAKE_CURRENT_LIST_DIR}/0${index}.svg)
+  else()
+    list(APPEND tarm_picture_sources ${CMAKE_CURRENT_LIST_DIR}/${index}.svg)
+  endif()
+endforeach()
+
 set(tarm_pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 file(MAKE_DIRECTORY ${tarm_pictures_dir})
-set(tarm_pictures_entries "")
-foreach(index RANGE 0 36)
-  string(LENGTH "${index}" digits)
-  if(digits EQUAL 1)
-    set(source ${CMAKE_CURRENT_LIST_DIR}/0${index}.svg)
-  else()
-    set(source ${CMAKE_CURRENT_LIST_DIR}/${index}.svg)
-  endif()
-  set(single ${tarm_pictures_dir}/${index}.png)
-  set(double ${tarm_pictures_dir}/${index}@2x.png)
-  add_custom_command(OUTPUT ${single} ${double}
-    COMMAND ${tarm_iconrender_run} ${source} ${single} ${double}
-    DEPENDS tarm_iconrender ${source}
-    COMMENT "Drawing picture ${index}"
-    VERBATIM)
-  string(APPEND tarm_pictures_entries
-    "    <file alias=\"${index}.png\">${single}</file>\n"
-    "    <file alias=\"${index}@2x.png\">${double}</file>\n")
-endforeach()
+set(single ${tarm_pictures_dir}/pictures.png)
+set(double ${tarm_pictures_dir}/pictures@2x.png)
+add_custom_command(OUTPUT ${single} ${double}
+  COMMAND ${tarm_iconrender_run} ${single} ${double} ${tarm_picture_sources}
+  DEPENDS tarm_iconrender ${tarm_picture_sources}
+  COMMENT "Drawing the toolbar and menu pictures"
+  VERBATIM)
+
+set(tarm_pictures_entries "    <file alias=\"pictures.png\">${single}</file>\n")
+string(APPEND tarm_pictures_entries "    <file alias=\"pictures@2x.png\">${double}</file>\n")
 foreach(kept logo.png name.png tarm.svg)
   string(APPEND tarm_pictures_entries "    <file alias=\"${kept}\">${CMAKE_CURRENT_LIST_DIR}/${kept}</file>\n")
 endforeach()
@@ -44,7 +45,7 @@ file(CONFIGURE OUTPUT ${tarm_pictures_dir}/pictures.qrc CONTENT
 @tarm_pictures_entries@  </qresource>
 </RCC>
 ")
-# Compiled here, where the rules that make the bitmaps live, and linked into
+# Compiled here, where the rules that make the strips live, and linked into
 # the program's library.
 qt_add_resources(tarm_pictures_sources ${tarm_pictures_dir}/pictures.qrc)
 add_library(tarm_pictures OBJECT ${tarm_pictures_sources})

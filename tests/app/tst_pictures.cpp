@@ -1,10 +1,12 @@
-// The toolbar and menu pictures the program shows: bitmaps drawn from the
-// SVG sources in app/icons when the program is built. Each must be exactly
-// its source's drawing at the size it is shown, 16 px, and 32 px on a
-// screen of twice the density; the window's actions and menus must show
-// them. The same test runs again with the display scaled by two.
+// The toolbar and menu pictures the program shows: strips drawn from the
+// SVG sources in app/icons when the program is built. Each picture must be
+// exactly its source's drawing at the size it is shown, 16 px, and 32 px on
+// a screen of twice the density; the window's actions, menus and buttons
+// must show the pictures their design names. The same test runs again with
+// the display scaled by two.
 
 #include "app/LOGOMAIN.h"
+#include "app/pictures.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -19,8 +21,6 @@
 using namespace testsupport;
 
 namespace {
-
-constexpr int kPictureCount = 37;
 
 QString sourcePath(int index)
 {
@@ -63,30 +63,32 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void bitmap_data()
+    void strip_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("strip");
         QTest::addColumn<int>("side");
-        for (int i = 0; i < kPictureCount; ++i) {
-            QTest::addRow("%d", i) << i << QString() << 16;
-            QTest::addRow("%d@2x", i) << i << QStringLiteral("@2x") << 32;
+        for (int i = 0; i < pictures::count; ++i) {
+            QTest::addRow("%d", i) << i << QStringLiteral(":/icons/pictures.png") << 16;
+            QTest::addRow("%d@2x", i) << i << QStringLiteral(":/icons/pictures@2x.png") << 32;
         }
     }
 
-    // Resources named without leading zeros, from sources named with them.
-    void bitmap()
+    // Each square of a strip is its source, in the sources' order, and the
+    // strip holds no more than the pictures.
+    void strip()
     {
         QFETCH(int, index);
-        QFETCH(QString, suffix);
+        QFETCH(QString, strip);
         QFETCH(int, side);
         const QImage expected = drawing(index, side);
         QVERIFY2(!expected.isNull(), qPrintable(sourcePath(index)));
 
-        const QString resource = QStringLiteral(":/icons/%1%2.png").arg(index).arg(suffix);
-        const QImage bitmap(resource);
-        QVERIFY2(!bitmap.isNull(), qPrintable(resource));
-        QCOMPARE(bitmap.convertToFormat(QImage::Format_ARGB32), expected);
+        const QImage bitmap(strip);
+        QVERIFY2(!bitmap.isNull(), qPrintable(strip));
+        QCOMPARE(bitmap.size(), QSize(side * pictures::count, side));
+        const QImage square = bitmap.copy(index * side, 0, side, side).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(square, expected);
     }
 
     void shown_data()
