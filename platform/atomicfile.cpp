@@ -16,6 +16,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <climits>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -158,22 +159,31 @@ public:
         return syncer;
     }
 
-    struct Finish {
-        int file;       // the new copy
-        int folder;     // its folder, or -1
-        int replaced;   // the old file, or -1
+    struct Task {
+        enum Kind { StartWriting, Finish, Drop } kind;
+        int file;            // a descriptor of the new copy, this thread's own
+        int folder = -1;     // Finish: its folder
+        int replaced = -1;   // Finish: the old file
+        qint64 from = 0;     // StartWriting: the bytes to send to the disk
+        qint64 length = 0;
     };
 
     // Takes the descriptors over.
-    void add(Finish finish)
+    void add(const Task &task)
     {
         std::unique_lock lock(mutex_);
         if (!thread_.joinable())
             thread_ = std::thread([this] { serve(); });
-        // Saves faster than the disk takes them wait, rather than holding
-        // ever more open files.
-        changed_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
-        queue_.push_back(finish);
+        if (task.kind == Task::StartWriting) {
+            // Only a head start for the disk: never worth a wait.
+            if (queue_.size() >= kMostWaiting)
+                return;
+        } else {
+            // Saves faster than the disk takes them wait, rather than
+            // holding ever more open files.
+            changed_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
+        }
+        queue_.push_back(task);
         changed_.notify_all();
     }
 
@@ -195,35 +205,55 @@ private:
             thread_.join();
     }
 
+    static void run(const Task &task)
+    {
+        switch (task.kind) {
+        case Task::StartWriting:
+#ifdef SYNC_FILE_RANGE_WRITE
+            ::sync_file_range(task.file, task.from, task.length, SYNC_FILE_RANGE_WRITE);
+#endif
+            return;
+        case Task::Finish:
+            ::fdatasync(task.file);
+            ::close(task.file);
+            if (task.folder >= 0) {
+                ::fsync(task.folder);
+                ::close(task.folder);
+            }
+            if (task.replaced >= 0)
+                ::close(task.replaced);
+            return;
+        case Task::Drop:
+            ::close(task.file);
+            return;
+        }
+    }
+
     void serve()
     {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), "tarm-disk");
+#endif
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            const Finish finish = queue_.front();
+            const Task task = queue_.front();
             queue_.pop_front();
             busy_ = true;
             lock.unlock();
-            ::fdatasync(finish.file);
-            ::close(finish.file);
-            if (finish.folder >= 0) {
-                ::fsync(finish.folder);
-                ::close(finish.folder);
-            }
-            if (finish.replaced >= 0)
-                ::close(finish.replaced);
+            run(task);
             lock.lock();
             busy_ = false;
             changed_.notify_all();
         }
     }
 
-    static constexpr size_t kMostWaiting = 8;
+    static constexpr size_t kMostWaiting = 16;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Finish> queue_;
+    std::deque<Task> queue_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -235,7 +265,36 @@ struct Replacement::State {
     QByteArray target;
     QByteArray temp;        // empty when writing the file itself
     int fd = -1;
+    // A second descriptor of the same file for the finishing thread, which
+    // closes it; closing the first is what reports the errors of a network
+    // file system.
+    int theirs = -1;
+    qint64 written = 0;
+    qint64 handedOver = 0;  // bytes already sent on to the disk
     bool failHalfway = false;
+
+    void opened()
+    {
+        theirs = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+
+    // The disk may start on what is written while the rest is written.
+    void wrote(qint64 n)
+    {
+        written += n;
+        if (theirs >= 0 && written - handedOver >= kHeadStart) {
+            DiskSyncer::instance().add({DiskSyncer::Task::StartWriting, theirs, -1, -1, handedOver,
+                                        written - handedOver});
+            handedOver = written;
+        }
+    }
+
+    void dropTheirs()
+    {
+        if (theirs >= 0)
+            DiskSyncer::instance().add({DiskSyncer::Task::Drop, theirs});
+        theirs = -1;
+    }
 
     // Ends the attempt: the new copy goes, the old file stays.
     [[noreturn]] void abandon(int err)
@@ -243,11 +302,14 @@ struct Replacement::State {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        dropTheirs();
         if (!temp.isEmpty())
             ::unlink(temp.constData());
         temp.clear();
         fail(err);
     }
+
+    static constexpr qint64 kHeadStart = 2 << 20;
 };
 
 Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
@@ -283,8 +345,10 @@ Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
         d->fd = ::open(d->target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (d->fd < 0)
             fail(errno);
+        d->opened();
         return;
     }
+    d->opened();
     if (exists) {
         if (::fchmod(d->fd, st.st_mode & 07777) != 0)
             d->abandon(errno);
@@ -298,6 +362,7 @@ Replacement::~Replacement()
 {
     if (d->fd >= 0)
         ::close(d->fd);
+    d->dropTheirs();
     if (!d->temp.isEmpty())
         ::unlink(d->temp.constData());
 }
@@ -311,6 +376,7 @@ void Replacement::write(QByteArrayView piece)
         d->abandon(errno);
     if (d->failHalfway)
         d->abandon(ENOSPC);
+    d->wrote(n);
 }
 
 void Replacement::write(const QList<QByteArrayView> &pieces)
@@ -323,8 +389,11 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
     if (d->fd < 0)
         fail(EBADF);
     std::vector<iovec> parts;
-    for (const QByteArrayView piece : pieces)
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces) {
         parts.push_back({const_cast<char *>(piece.data()), size_t(piece.size())});
+        total += piece.size();
+    }
     size_t first = 0;
     while (first < parts.size()) {
         const ssize_t w = ::writev(d->fd, parts.data() + first, int(std::min<size_t>(parts.size() - first, IOV_MAX)));
@@ -344,40 +413,34 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
             parts[first].iov_len -= left;
         }
     }
+    d->wrote(total);
 }
 
 void Replacement::commit()
 {
     if (d->fd < 0)
         fail(EBADF);
-    // The descriptor kept for the sync is a second one: closing the first
-    // is what reports the errors of a network file system.
-    const int keep = ::fcntl(d->fd, F_DUPFD_CLOEXEC, 0);
     const int fd = std::exchange(d->fd, -1);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        if (keep >= 0)
-            ::close(keep);
-        d->abandon(err);
-    }
+    if (::close(fd) != 0)
+        d->abandon(errno);
     int replaced = -1;
     if (!d->temp.isEmpty()) {
+        // The old file held open across the rename: see DiskSyncer.
         replaced = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (::rename(d->temp.constData(), d->target.constData()) != 0) {
             const int err = errno;
-            for (const int f : {keep, replaced}) {
-                if (f >= 0)
-                    ::close(f);
-            }
+            if (replaced >= 0)
+                ::close(replaced);
             d->abandon(err);
         }
     }
     d->temp.clear();
-    const int folder = keep >= 0 ? ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (keep >= 0)
-        DiskSyncer::instance().add({keep, folder, replaced});
-    else if (replaced >= 0)
+    if (d->theirs >= 0) {
+        const int folder = ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DiskSyncer::instance().add({DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced});
+    } else if (replaced >= 0) {
         ::close(replaced);
+    }
 }
 
 void waitUntilOnDisk()

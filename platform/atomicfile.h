@@ -26,6 +26,7 @@ public:
     void write(QByteArrayView piece);
     // Several pieces one after the other, in one go where it can.
     void write(const QList<QByteArrayView> &pieces);
+
     void commit();
 
 private:

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -24,7 +28,7 @@ qsizetype g_bytesPerPart = kBytesPerPart;
 // Between two jobs a thread keeps looking for the next one this long before
 // it sleeps: a text done piece by piece sends jobs far closer together
 // than a sleeping thread takes to wake.
-constexpr auto kSpin = std::chrono::microseconds(200);
+constexpr auto kSpin = std::chrono::microseconds(1000);
 
 inline void relax()
 {
@@ -161,7 +165,7 @@ public:
             }
             return;
         }
-        const qsizetype window = consume ? 2 * qsizetype(threads()) : parts;
+        const qsizetype window = consume ? 4 * qsizetype(threads()) : parts;
         auto job = std::make_shared<Job>(work, parts, window);
         {
             std::lock_guard lock(mutex_);
@@ -176,9 +180,9 @@ public:
             return;
         }
         try {
+            // The consumer leaves the parts to the threads: what it consumes
+            // waits less than it would for a part it took itself.
             for (qsizetype k = 0; k < parts; ++k) {
-                while (!job->ready[k] && job->takeOne() == Job::Took) {
-                }
                 job->waitFor([&] { return job->ready[k].load(); });
                 (*consume)(k);
                 job->allowUpTo(k + 1 + window);
@@ -213,6 +217,9 @@ private:
 
     void serve()
     {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), "tarm-parts");
+#endif
         quint64 seen = 0;
         for (;;) {
             spinUntil([&] { return generation_.load() != seen; });

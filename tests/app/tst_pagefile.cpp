@@ -5,7 +5,9 @@
 #include "app/LOGOMAIN.h"
 #include "app/pagefile.h"
 #include "app/richeditpane.h"
+#include "platform/atomicfile.h"
 #include "platform/cp1251.h"
+#include "platform/errors.h"
 #include "platform/parallel.h"
 #include "support/testsupport.h"
 
@@ -94,6 +96,32 @@ private Q_SLOTS:
         pagefile::write(path, *doc);
         parallel::setBytesPerPartForTests(0);
         QCOMPARE(dir.read(QStringLiteral("page.html")), expected);
+    }
+
+    // A write that fails in the middle of a big page, with parts still
+    // being encoded: the error comes out, the old file stays whole and the
+    // new copy is gone.
+    void failureWhileInParts()
+    {
+        DataDir dir;
+        QTextDocument doc;
+        doc.setPlainText(QString(400000, u'ж') + u'\n' + QString(400000, u'z'));
+        dir.write(QStringLiteral("page.html"), "the previous version");
+        parallel::setBytesPerPartForTests(4096);
+        atomicfile::failNextWriteForTests();
+        QString error;
+        try {
+            pagefile::write(dir.file(QStringLiteral("page.html")), doc);
+        } catch (const tarm::Error &e) {
+            error = e.text();
+        }
+        parallel::setBytesPerPartForTests(0);
+        QCOMPARE(error, QStringLiteral("Disk full"));
+        QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray("the previous version"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
+        // The next save goes through.
+        pagefile::write(dir.file(QStringLiteral("page.html")), doc);
+        QCOMPARE(dir.read(QStringLiteral("page.html")).size(), 800004);
     }
 
     void emptyDocument()
