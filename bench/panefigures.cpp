@@ -64,6 +64,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
     showInProgram(ws.pagePath);
     RichEditPane *pane = htmledit->RichEdit1;
     const int middle = pane->document()->findBlockByNumber(pane->blockCount() / 2).position() + 7;
+    hiddenform->ensureControls();
     const QString snippet = hiddenform->Edit4->text();
     const QString users = QStringLiteral("текст пользователя");
     QClipboard *clipboard = QGuiApplication::clipboard();
