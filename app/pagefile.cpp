@@ -41,6 +41,21 @@ public:
     {
         const QString buffer = doc.buffer();
         m_bufferEnd = buffer.constData() + buffer.size();
+        const auto charAt = [&](int pos) {
+            const auto at = doc.find(pos);
+            return buffer.at(at->stringPosition + (pos - at.position()));
+        };
+        // A surrogate pair across the range's start goes with the range
+        // before it; one across its end, with this one.
+        const auto pairAt = [&](int pos) {
+            return pos > 0 && pos < doc.length() && charAt(pos).isLowSurrogate() && charAt(pos - 1).isHighSurrogate();
+        };
+        if (pairAt(from))
+            ++from;
+        if (pairAt(to))
+            ++to;
+        if (from >= to)
+            return;
         auto it = doc.find(from);
         if (it.atEnd())
             return;
@@ -113,28 +128,21 @@ private:
     QChar m_high;
 };
 
-// The document in parts of about equal length, none starting inside a
-// surrogate pair; each part encoded on its own, side by side.
+// The document in parts of about equal length, each encoded on its own,
+// side by side.
 class Parts {
 public:
     // Either as many parts as there are threads, or parts of the usual
     // size to be consumed in order.
     enum Split { ForThreads, InOrder };
 
-    Parts(const QTextDocument &document, Split split)
-        : m_document(document), m_doc(*QTextDocumentPrivate::get(&document))
+    Parts(const QTextDocument &document, Split split) : m_doc(*QTextDocumentPrivate::get(&document))
     {
         const int length = m_doc.length();
         const qsizetype bytes = qsizetype(length) * 2;
         const qsizetype count = split == ForThreads ? parallel::partsFor(bytes) : parallel::piecesFor(bytes);
-        m_starts.push_back(0);
-        for (qsizetype k = 1; k < count; ++k) {
-            int at = std::max(m_starts.back(), int(length / count * k));
-            while (at > 0 && at < length && m_document.characterAt(at).isLowSurrogate()
-                   && m_document.characterAt(at - 1).isHighSurrogate())
-                ++at;
-            m_starts.push_back(at);
-        }
+        for (qsizetype k = 0; k < count; ++k)
+            m_starts.push_back(int(qint64(length) * k / count));
         m_starts.push_back(length);
         m_bytes.resize(m_starts.size() - 1);
     }
@@ -175,7 +183,6 @@ private:
         return spare;
     }
 
-    const QTextDocument &m_document;
     const QTextDocumentPrivate &m_doc;
     std::mutex m_spareLock;
     std::vector<QByteArray> m_spare;

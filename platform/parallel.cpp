@@ -180,8 +180,11 @@ public:
             return;
         }
         try {
-            // The consumer leaves the parts to the threads: what it consumes
+            // The consumer makes the first part itself while the threads
+            // wake, and then leaves the parts to them: what it consumes
             // waits less than it would for a part it took itself.
+            while (!job->ready[0] && job->takeOne() == Job::Took) {
+            }
             for (qsizetype k = 0; k < parts; ++k) {
                 job->waitFor([&] { return job->ready[k].load(); });
                 (*consume)(k);
