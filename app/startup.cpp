@@ -10,7 +10,11 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
+#include <QThreadPool>
 #include <QTranslator>
+
+#include <algorithm>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -27,6 +31,12 @@ namespace startup {
 
 void createForms()
 {
+    // The painter shares large fills out to the toolkit's pool of threads,
+    // which may grow to one thread per core: on a many-core machine the main
+    // window's first paint started six or more of them for its scroll bar,
+    // and starting them cost more than the drawing. Two are plenty for this
+    // program's windows.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     loadPictures();
     htmledit = new Thtmledit;
     hiddenform = new Thiddenform;
