@@ -225,10 +225,14 @@ __attribute__((target("avx2,popcnt"))) qsizetype countCrLfWide(const unsigned ch
 }
 
 // 32 characters at once: ASCII and U+0410..U+044F computed together, any
-// other looked up. Returns how many leading characters are done: 32, or
-// fewer when one has no byte of its own (the caller writes it).
-__attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *out, const std::int16_t *table,
-                                                    bool lines)
+// other looked up. With lines, a chunk with one LF in it is written with
+// CR LF in its place: its bytes up to the LF, CR, then its bytes one place
+// on, which is 32 bytes for 31 characters. Adds to i and o what it did: all
+// 32 characters (31 for a chunk with an LF), or those before the first
+// character it cannot write (one without a byte of its own, or one LF of
+// several), which the caller writes.
+__attribute__((target("avx2"))) inline void encode32(const char16_t *in, char *out, const std::int16_t *table,
+                                                     bool lines, qsizetype &i, qsizetype &o)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
@@ -247,38 +251,65 @@ __attribute__((target("avx2"))) inline int encode32(const char16_t *in, char *ou
     // a0 b0 a1 b1 and are put back in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytesA, bytesB), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
-    __m256i knownA = _mm256_or_si256(asciiA, lettersA);
-    __m256i knownB = _mm256_or_si256(asciiB, lettersB);
+    const __m256i known = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_or_si256(asciiA, lettersA), _mm256_or_si256(asciiB, lettersB)), 0xD8);
+    unsigned lfs = 0;
     if (lines) {
         const __m256i lf = _mm256_set1_epi16('\n');
-        knownA = _mm256_andnot_si256(_mm256_cmpeq_epi16(a, lf), knownA);
-        knownB = _mm256_andnot_si256(_mm256_cmpeq_epi16(b, lf), knownB);
+        lfs = unsigned(_mm256_movemask_epi8(_mm256_permute4x64_epi64(
+            _mm256_packs_epi16(_mm256_cmpeq_epi16(a, lf), _mm256_cmpeq_epi16(b, lf)), 0xD8)));
     }
-    const __m256i known = _mm256_permute4x64_epi64(_mm256_packs_epi16(knownA, knownB), 0xD8);
+    const int firstLf = lfs ? __builtin_ctz(lfs) : 32;
     for (unsigned mask = ~unsigned(_mm256_movemask_epi8(known)); mask; mask &= mask - 1) {
         const int k = __builtin_ctz(mask);
-        if (lines && in[k] == u'\n')
-            return k;
         const std::int16_t byte = table[in[k]];
-        if (byte < 0)
-            return k;
+        if (byte < 0) {
+            const int done = std::min(k, firstLf);
+            i += done;
+            o += done;
+            return;
+        }
         out[k] = char(byte);
     }
-    return 32;
+    if (lfs == 0) {
+        i += 32;
+        o += 32;
+        return;
+    }
+    if ((lfs & (lfs - 1)) || firstLf == 31) {
+        // Several LFs, or one in the last place, which has no place after
+        // it in this chunk for its own byte: up to the first, which the
+        // caller writes.
+        i += firstLf;
+        o += firstLf;
+        return;
+    }
+    // One LF: each byte from it on moves one place, and CR goes before it
+    // (the LF's own byte lands after the CR).
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out));
+    const __m256i moved = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i at = _mm256_set1_epi8(char(firstLf));
+    __m256i result = _mm256_blendv_epi8(bytes, moved, _mm256_cmpgt_epi8(lanes, at));
+    result = _mm256_blendv_epi8(result, _mm256_set1_epi8('\r'), _mm256_cmpeq_epi8(lanes, at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), result);
+    i += 31;
+    o += 32;
 }
 
-// As far as 32 characters remain, up to a character without a byte.
-__attribute__((target("avx2"))) void encodeWide(const char16_t *src, qsizetype n, char *dst,
+// As far as 32 characters remain, up to a character it cannot write. Keeps
+// room for the rest of the text at one byte a character.
+__attribute__((target("avx2"))) void encodeWide(const char16_t *src, qsizetype n, char *dst, qsizetype room,
                                                 const std::int16_t *table, bool lines, qsizetype &at,
                                                 qsizetype &written)
 {
     qsizetype i = at;
     qsizetype o = written;
-    while (i + 32 <= n) {
-        const int done = encode32(src + i, dst + o, table, lines);
-        i += done;
-        o += done;
-        if (done < 32)
+    while (i + 32 <= n && o + (n - i) + 1 <= room) {
+        const qsizetype before = i;
+        encode32(src + i, dst + o, table, lines, i, o);
+        if (i - before < 31)
             break;
     }
     at = i;
@@ -318,7 +349,7 @@ void encodeSerial(QByteArray &out, QStringView text, bool lines)
     for (qsizetype i = 0; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
-            encodeWide(src, n, dst, table.data(), lines, i, o);
+            encodeWide(src, n, dst, room, table.data(), lines, i, o);
             if (i == n)
                 break;
         }

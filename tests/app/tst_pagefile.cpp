@@ -56,7 +56,10 @@ private Q_SLOTS:
         RichEditPane *pane = htmledit->RichEdit1;
         QString text;
         for (int i = 0; i < 16000; ++i)
-            text += QStringLiteral("<p>Строка %1 «ёлка»\u00A0— №%1 ω</p>\n").arg(i);
+            text += QStringLiteral("<p>Строка %1 «ёлка»\u00A0— №%1%2%3</p>\n")
+                        .arg(i)
+                        .arg(QString(i % 37, u'x'))
+                        .arg(i % 50 ? QString() : QStringLiteral(" ω"));
         pane->setPlainText(text);
         QTextDocument *doc = pane->document();
 

@@ -4,7 +4,7 @@
 // turns CR LF, LF and CR alike into one break.
 //
 // Input: the bytes to decode; the same bytes read as UTF-16 units are the
-// text to encode.
+// text to encode, as it stands and as lines.
 
 #include "fuzzsupport.h"
 
@@ -118,6 +118,23 @@ void checkText(const QString &text)
     FUZZ_CHECK(appended == "prefix\xC0" + bytes, show(text));
     cp1251::appendEncoded(appended, text);
     FUZZ_CHECK(appended == "prefix\xC0" + bytes + bytes, show(text));
+
+    // Lines: each LF, paragraph and line separator is CR LF, the rest as
+    // above, one line at a time.
+    QByteArray lines("prefix");
+    cp1251::appendEncodedLines(lines, text);
+    QByteArray expectedLines("prefix");
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (end || text[i] == u'\n' || text[i] == QChar::ParagraphSeparator || text[i] == QChar::LineSeparator) {
+            expectedLines += cp1251::encode(QStringView(text).sliced(from, i - from));
+            if (!end)
+                expectedLines += "\r\n";
+            from = i + 1;
+        }
+    }
+    FUZZ_CHECK(lines == expectedLines, show(text) + QStringLiteral(" as lines: ") + hexBytes(lines));
 }
 
 } // namespace

@@ -98,6 +98,45 @@ private Q_SLOTS:
         cp1251::useWideCodeForTests(true);
     }
 
+    // Line ends at every place in a chunk, alone or several together, next
+    // to characters with and without a byte: the wide code writes what the
+    // byte at a time code writes.
+    void encodeLinesAgreesWithSingleCharacters()
+    {
+        // Mostly letters, an LF in twenty, now and then a character the
+        // code page lacks.
+        QString text;
+        quint32 r = 1251;
+        for (int i = 0; i < 20000; ++i) {
+            r = r * 1103515245u + 12345u;
+            const unsigned pick = (r >> 12) % 200;
+            if (pick < 10)
+                text += u'\n';
+            else if (pick < 12)
+                text += QStringLiteral("\n\n");
+            else if (pick == 12)
+                text += QStringLiteral("ω");
+            else if (pick == 13)
+                text += QChar(QChar::ParagraphSeparator);
+            else if (pick == 14)
+                text += QString::fromUtf8("\xF0\x9F\x98\x80");
+            else if (pick < 20)
+                text += QStringLiteral("«\r»");
+            else
+                text += QChar(pick % 2 ? u'ж' : u'a');
+        }
+        for (int offset = 0; offset < 33; ++offset) {
+            const QStringView part = QStringView(text).sliced(offset);
+            cp1251::useWideCodeForTests(false);
+            QByteArray expected("x");
+            cp1251::appendEncodedLines(expected, part);
+            cp1251::useWideCodeForTests(true);
+            QByteArray wide("x");
+            cp1251::appendEncodedLines(wide, part);
+            QCOMPARE(wide, expected);
+        }
+    }
+
     // Big texts are done in parts side by side: wherever the parts start
     // (inside a CR LF, a run of CRs, a surrogate pair) the result is the
     // one of the byte at a time code.
