@@ -341,7 +341,7 @@ void encodeSerial(QByteArray &out, QStringView text, bool lines)
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
     const qsizetype start = out.size();
-    qsizetype room = n + (lines ? n / 16 + 16 : 0);
+    qsizetype room = n + (lines ? n / 16 : 0) + 16;
     out.resize(start + room);
     char *dst = out.data() + start;
     qsizetype o = 0;
