@@ -61,7 +61,7 @@ void saveFigure(const Workspace &ws)
                          if (file.open(QIODevice::WriteOnly))
                              file.write(ws.page);
                      }};
-    const Medians m = timePair(7, program, floor);
+    const Medians m = timePair(15, program, floor);
     QFile saved(ws.pagePath);
     const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == ws.page;
 

@@ -87,14 +87,18 @@ struct Job {
 
     // A thread that comes late finds no part left and never touches the
     // work, which lives only as long as the caller waits.
-    Take takeOne()
+    Take takeOne(qsizetype *limitSeen = nullptr)
     {
         qsizetype k = next.load();
         do {
             if (k >= parts)
                 return NoneLeft;
-            if (k >= limit.load())
+            const qsizetype upTo = limit.load();
+            if (k >= upTo) {
+                if (limitSeen)
+                    *limitSeen = upTo;
                 return Wait;
+            }
         } while (!next.compare_exchange_weak(k, k + 1));
         (*work)(k);
         ready[k] = true;
@@ -106,8 +110,13 @@ struct Job {
     template <typename Ready>
     void waitFor(Ready isReady)
     {
-        if (spinUntil(isReady))
-            return;
+        if (!spinUntil(isReady))
+            sleepUntil(isReady);
+    }
+
+    template <typename Ready>
+    void sleepUntil(Ready isReady)
+    {
         std::unique_lock lock(mutex);
         sleeping.fetch_add(1);
         changed.wait(lock, isReady);
@@ -117,13 +126,13 @@ struct Job {
     void takeParts()
     {
         for (;;) {
-            const Take took = takeOne();
+            qsizetype seen = 0;
+            const Take took = takeOne(&seen);
             if (took == NoneLeft)
                 return;
-            if (took == Wait) {
-                const qsizetype at = limit.load();
-                waitFor([&] { return limit.load() != at; });
-            }
+            // Ahead of the consumer by the whole window: until it moves on.
+            if (took == Wait)
+                waitFor([&] { return limit.load() != seen; });
         }
     }
 
