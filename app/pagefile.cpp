@@ -141,14 +141,13 @@ public:
         const int length = m_doc.length();
         const qsizetype bytes = qsizetype(length) * 2;
         const qsizetype count = split == ForThreads ? parallel::partsFor(bytes) : parallel::piecesFor(bytes);
-        m_starts.push_back(0);
-        // Written in order, the first part comes small so writing starts soon.
+        // Written in order, a small first part comes before the even ones
+        // so writing starts soon.
         const int first = split == InOrder && count > 1 ? int(length / count / 8) : 0;
-        for (qsizetype k = 0; k < count; ++k)
+        m_starts.push_back(0);
+        for (qsizetype k = first > 0 ? 0 : 1; k < count; ++k)
             m_starts.push_back(first + int(qint64(length - first) * k / count));
         m_starts.push_back(length);
-        if (first == 0)
-            m_starts.erase(m_starts.begin());
         m_bytes.resize(m_starts.size() - 1);
     }
 

@@ -12,17 +12,17 @@
 #include <QSaveFile>
 #else
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
-#include <climits>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <vector>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #endif
 
 namespace {
@@ -96,21 +96,6 @@ namespace {
 [[noreturn]] void fail(int err)
 {
     throw tarm::ioErrorFromErrno(err);
-}
-
-bool writeAll(int fd, const char *p, qsizetype n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, size_t(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= w;
-    }
-    return true;
 }
 
 // The file a write lands in: a symbolic link is followed, as an editor
@@ -369,23 +354,11 @@ Replacement::~Replacement()
 
 void Replacement::write(QByteArrayView piece)
 {
-    if (d->fd < 0)
-        fail(EBADF);
-    const qsizetype n = d->failHalfway ? piece.size() / 2 : piece.size();
-    if (!writeAll(d->fd, piece.data(), n))
-        d->abandon(errno);
-    if (d->failHalfway)
-        d->abandon(ENOSPC);
-    d->wrote(n);
+    write(QList<QByteArrayView>{piece});
 }
 
 void Replacement::write(const QList<QByteArrayView> &pieces)
 {
-    if (d->failHalfway || pieces.size() < 2) {
-        for (const QByteArrayView piece : pieces)
-            write(piece);
-        return;
-    }
     if (d->fd < 0)
         fail(EBADF);
     std::vector<iovec> parts;
@@ -393,6 +366,11 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
     for (const QByteArrayView piece : pieces) {
         parts.push_back({const_cast<char *>(piece.data()), size_t(piece.size())});
         total += piece.size();
+    }
+    if (d->failHalfway && !parts.empty()) {
+        // As a full disk does: half of the first piece goes in, then none.
+        parts.resize(1);
+        parts[0].iov_len /= 2;
     }
     size_t first = 0;
     while (first < parts.size()) {
@@ -413,6 +391,8 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
             parts[first].iov_len -= left;
         }
     }
+    if (d->failHalfway)
+        d->abandon(ENOSPC);
     d->wrote(total);
 }
 

@@ -158,9 +158,9 @@ public:
 
     unsigned threads() const { return unsigned(workers_.size()) + 1; }
 
-    // Without consume, returns when every part is done; with it, consumes
-    // each part in order on this thread, taking parts itself while the
-    // next one is not ready.
+    // Without consume, takes parts itself and returns when every part is
+    // done; with it, makes the first part and then consumes each part in
+    // order on this thread as the threads finish them.
     void run(qsizetype parts, const std::function<void(qsizetype)> &work,
              const std::function<void(qsizetype)> *consume)
     {
@@ -283,27 +283,32 @@ void setBytesPerPartForTests(qsizetype bytes)
     g_bytesPerPart = bytes > 0 ? bytes : kBytesPerPart;
 }
 
+namespace {
+
+void runJob(qsizetype parts, const std::function<void(qsizetype)> &work,
+            const std::function<void(qsizetype)> *consume)
+{
+    // One part needs no threads (and does not start them).
+    if (parts == 1) {
+        work(0);
+        if (consume)
+            (*consume)(0);
+    } else if (parts > 1) {
+        Pool::instance().run(parts, work, consume);
+    }
+}
+
+} // namespace
+
 void forEachPart(qsizetype parts, const std::function<void(qsizetype)> &work)
 {
-    if (parts <= 1) {
-        if (parts == 1)
-            work(0);
-        return;
-    }
-    Pool::instance().run(parts, work, nullptr);
+    runJob(parts, work, nullptr);
 }
 
 void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype)> &work,
                         const std::function<void(qsizetype)> &consume)
 {
-    if (parts <= 1) {
-        if (parts == 1) {
-            work(0);
-            consume(0);
-        }
-        return;
-    }
-    Pool::instance().run(parts, work, &consume);
+    runJob(parts, work, &consume);
 }
 
 } // namespace parallel

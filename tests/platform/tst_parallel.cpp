@@ -1,0 +1,109 @@
+// Parts done side by side: each part once, the caller never stuck when the
+// threads are busy, consumption in order and never far behind the work, and
+// a failure of the consumer coming out only once no work is running.
+
+#include "platform/parallel.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One for each thread: the work of different parts shares nothing.
+thread_local volatile unsigned g_sink;
+
+// Some work that takes a while, and more for some parts than for others.
+void busy(qsizetype k, unsigned times = 1)
+{
+    for (unsigned i = 0; i < 2000u * times * unsigned(k % 7 + 1); ++i)
+        g_sink = g_sink + i;
+}
+
+} // namespace
+
+class TestParallel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyPartOnceWhileAnotherCallerRuns()
+    {
+        constexpr qsizetype parts = 3000;
+        std::vector<std::atomic<int>> a(parts), b(parts);
+        // Two callers at once: one gets the threads, the other does its
+        // parts itself.
+        std::thread other([&] { parallel::forEachPart(parts, [&](qsizetype k) { busy(k); ++b[size_t(k)]; }); });
+        parallel::forEachPart(parts, [&](qsizetype k) { busy(k); ++a[size_t(k)]; });
+        other.join();
+        for (qsizetype k = 0; k < parts; ++k) {
+            QCOMPARE(a[size_t(k)].load(), 1);
+            QCOMPARE(b[size_t(k)].load(), 1);
+        }
+    }
+
+    void consumedInOrderAndNotFarBehind()
+    {
+        constexpr qsizetype parts = 1000;
+        std::vector<std::atomic<bool>> worked(parts);
+        std::atomic<qsizetype> consumed{0};
+        std::atomic<qsizetype> mostAhead{0};
+        std::vector<qsizetype> order;
+        bool eachWorkedFirst = true;
+        parallel::forEachPartInOrder(
+            parts,
+            [&](qsizetype k) {
+                qsizetype ahead = k - consumed.load();
+                for (qsizetype seen = mostAhead.load(); ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead);) {
+                }
+                busy(k);
+                worked[size_t(k)] = true;
+            },
+            [&](qsizetype k) {
+                eachWorkedFirst = eachWorkedFirst && worked[size_t(k)];
+                order.push_back(k);
+                consumed = k + 1;
+            });
+        QVERIFY(eachWorkedFirst);
+        QCOMPARE(qsizetype(order.size()), parts);
+        for (qsizetype k = 0; k < parts; ++k)
+            QCOMPARE(order[size_t(k)], k);
+        // The work runs a window ahead, not through the whole job.
+        QVERIFY2(mostAhead.load() < 64, qPrintable(QString::number(mostAhead.load())));
+    }
+
+    void consumerFailureWaitsForTheWork()
+    {
+        constexpr qsizetype parts = 1000;
+        std::atomic<int> running{0};
+        qsizetype lastConsumed = -1;
+        bool threw = false;
+        try {
+            parallel::forEachPartInOrder(
+                parts,
+                [&](qsizetype k) {
+                    ++running;
+                    busy(k);
+                    --running;
+                },
+                [&](qsizetype k) {
+                    lastConsumed = k;
+                    if (k == 100)
+                        throw std::runtime_error("full");
+                });
+        } catch (const std::runtime_error &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(lastConsumed, qsizetype(100));
+        QCOMPARE(running.load(), 0);
+        // The threads take the next job as usual.
+        std::atomic<qsizetype> sum{0};
+        parallel::forEachPart(parts, [&](qsizetype k) { sum += k; });
+        QCOMPARE(sum.load(), parts * (parts - 1) / 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParallel)
+#include "tst_parallel.moc"
