@@ -13,6 +13,7 @@
 // interface is tied to the Qt version the program is built with.
 #include <private/qtextdocument_p.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -85,9 +86,12 @@ private:
         }
         // A block's separator lies apart from its text in the buffer, which
         // where a page was opened holds the text's own line break in its
-        // place: both are written as CR LF, so the run goes on.
-        const QChar *next = m_run + m_length;
-        if (m_run && length == 1 && endsLine(*text) && next < m_bufferEnd && endsLine(*next)) {
+        // place: both are written as CR LF, so the run goes on. That the
+        // buffer does hold a line break there is checked once the run is
+        // encoded, while it is still in the cache: reading it here, while
+        // the next pieces are looked up, waited for memory once a line.
+        if (m_run && length == 1 && endsLine(*text) && m_run + m_length < m_bufferEnd) {
+            m_breaks.push_back(m_length);
             ++m_length;
             return;
         }
@@ -100,7 +104,30 @@ private:
     {
         if (!m_run)
             return;
-        QStringView run(m_run, m_length);
+        const QStringView run(m_run, m_length);
+        const qsizetype start = m_out.size();
+        const QChar high = m_high;
+        encodeText(run);
+        if (!std::all_of(m_breaks.begin(), m_breaks.end(), [&](qsizetype k) { return endsLine(run[k]); })) {
+            // Where the buffer holds something else (a line broken in two
+            // after it was opened), the separator is written in its place.
+            m_out.truncate(start);
+            m_high = high;
+            qsizetype from = 0;
+            for (const qsizetype k : m_breaks) {
+                encodeText(run.sliced(from, k - from));
+                encodeText(u"\n");
+                from = k + 1;
+            }
+            encodeText(run.sliced(from));
+        }
+        m_run = nullptr;
+        m_length = 0;
+        m_breaks.clear();
+    }
+
+    void encodeText(QStringView run)
+    {
         // A surrogate pair split over two runs is still one character.
         if (!m_high.isNull()) {
             if (!run.isEmpty() && run.front().isLowSurrogate()) {
@@ -117,15 +144,51 @@ private:
             run.chop(1);
         }
         cp1251::appendEncodedLines(m_out, run);
-        m_run = nullptr;
-        m_length = 0;
     }
 
     QByteArray &m_out;
     const QChar *m_bufferEnd = nullptr;
     const QChar *m_run = nullptr;
     qsizetype m_length = 0;
+    std::vector<qsizetype> m_breaks;  // places in the run taken to hold line breaks
     QChar m_high;
+};
+
+// Buffers of written parts, kept for the next parts and the next save:
+// fresh memory costs the system a page fault per four kilobytes, which for
+// a big page took longer than the encoding, and taking memory from the
+// system or giving it back holds up every other thread's page faults.
+class Spares {
+public:
+    static Spares &instance()
+    {
+        static Spares spares;
+        return spares;
+    }
+
+    QByteArray take()
+    {
+        std::lock_guard lock(m_lock);
+        if (m_spare.empty())
+            return QByteArray();
+        QByteArray spare = std::move(m_spare.back());
+        m_spare.pop_back();
+        return spare;
+    }
+
+    void give(QByteArray &&bytes)
+    {
+        QByteArray mine = std::move(bytes);
+        mine.resize(0);
+        std::lock_guard lock(m_lock);
+        // A few more than the parts ahead of the writer (about 5 MB).
+        if (m_spare.size() < 40)
+            m_spare.push_back(std::move(mine));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<QByteArray> m_spare;
 };
 
 // The document in parts of about equal length, each encoded on its own,
@@ -164,32 +227,13 @@ public:
         RangeEncoder(out).encode(m_doc, from, to);
     }
 
-    // A part that has been written gives its buffer to a later one: fresh
-    // memory costs the system a page fault per four kilobytes, which for a
-    // big page took longer than the encoding.
-    void done(qsizetype k)
-    {
-        QByteArray &bytes = m_bytes[size_t(k)];
-        bytes.resize(0);
-        std::lock_guard lock(m_spareLock);
-        m_spare.push_back(std::move(bytes));
-        bytes = QByteArray();
-    }
+    // A part that has been written gives its buffer to a later one.
+    void done(qsizetype k) { Spares::instance().give(std::move(m_bytes[size_t(k)])); }
 
 private:
-    QByteArray takeSpare()
-    {
-        std::lock_guard lock(m_spareLock);
-        if (m_spare.empty())
-            return QByteArray();
-        QByteArray spare = std::move(m_spare.back());
-        m_spare.pop_back();
-        return spare;
-    }
+    static QByteArray takeSpare() { return Spares::instance().take(); }
 
     const QTextDocumentPrivate &m_doc;
-    std::mutex m_spareLock;
-    std::vector<QByteArray> m_spare;
     std::vector<int> m_starts;
     std::vector<QByteArray> m_bytes;
 };

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -122,20 +123,36 @@ QByteArray folderOf(const QByteArray &target)
     return target.left(slash);
 }
 
+// Swaps the names of two files of one folder in one step, where the
+// system can; false where it cannot (then neither name has changed).
+bool swapNames(const QByteArray &a, const QByteArray &b)
+{
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+#else
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    return false;
+#endif
+}
+
 // Finishes replaced files one after the other on a thread of its own:
 // makes the new copy durable, then lets the old file go.
 //
 // The new copy is complete and closed before it takes the old file's place
 // (close reports what a network file system could not store), so the sync
-// is not needed for the rename to be safe from a failed or interrupted
-// write; it only narrows the time a power cut could still lose the new
-// bytes. Ext4, the usual file system here, writes a file renamed over
-// another before it commits the rename anyway. Waiting for the sync in the
-// command itself made saving a big page five times slower than writing it.
+// is not needed for the replacement to be safe from a failed or
+// interrupted write; it only narrows the time a power cut could still lose
+// the new bytes. Waiting for the sync in the command itself made saving a
+// big page five times slower than writing it.
 //
-// The old file is held open across the rename, so that freeing its pages
-// (which waits for any of them still on their way to the disk) happens
-// here when it is closed, not in the rename.
+// Where the system can, the new copy and the old file swap names, so the
+// old file stays whole under the new copy's name until the new bytes are
+// on the disk, and is removed only then. A plain rename over the old file
+// made ext4 start writing the whole new file in the rename, which tripled
+// the time of saving a big page. Elsewhere the old file is held open across
+// the rename, so that freeing its pages (which waits for any of them still
+// on their way to the disk) happens here when it is closed.
 class DiskSyncer {
 public:
     static DiskSyncer &instance()
@@ -145,12 +162,11 @@ public:
     }
 
     struct Task {
-        enum Kind { StartWriting, Finish, Drop } kind;
+        enum Kind { Finish, Drop } kind;
         int file;            // a descriptor of the new copy, this thread's own
         int folder = -1;     // Finish: its folder
         int replaced = -1;   // Finish: the old file
-        qint64 from = 0;     // StartWriting: the bytes to send to the disk
-        qint64 length = 0;
+        QByteArray oldCopy;  // Finish: the old file's name after a swap, removed last
     };
 
     // Takes the descriptors over.
@@ -159,15 +175,9 @@ public:
         std::unique_lock lock(mutex_);
         if (!thread_.joinable())
             thread_ = std::thread([this] { serve(); });
-        if (task.kind == Task::StartWriting) {
-            // Only a head start for the disk: never worth a wait.
-            if (queue_.size() >= kMostWaiting)
-                return;
-        } else {
-            // Saves faster than the disk takes them wait, rather than
-            // holding ever more open files.
-            changed_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
-        }
+        // Saves faster than the disk takes them wait, rather than holding
+        // ever more open files.
+        changed_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
         queue_.push_back(task);
         changed_.notify_all();
     }
@@ -193,11 +203,6 @@ private:
     static void run(const Task &task)
     {
         switch (task.kind) {
-        case Task::StartWriting:
-#ifdef SYNC_FILE_RANGE_WRITE
-            ::sync_file_range(task.file, task.from, task.length, SYNC_FILE_RANGE_WRITE);
-#endif
-            return;
         case Task::Finish:
             ::fdatasync(task.file);
             ::close(task.file);
@@ -207,6 +212,8 @@ private:
             }
             if (task.replaced >= 0)
                 ::close(task.replaced);
+            if (!task.oldCopy.isEmpty())
+                ::unlink(task.oldCopy.constData());
             return;
         case Task::Drop:
             ::close(task.file);
@@ -254,8 +261,6 @@ struct Replacement::State {
     // closes it; closing the first is what reports the errors of a network
     // file system.
     int theirs = -1;
-    qint64 written = 0;
-    qint64 handedOver = 0;  // bytes already sent on to the disk
     bool failHalfway = false;
 
     void opened()
@@ -263,21 +268,10 @@ struct Replacement::State {
         theirs = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
 
-    // The disk may start on what is written while the rest is written.
-    void wrote(qint64 n)
-    {
-        written += n;
-        if (theirs >= 0 && written - handedOver >= kHeadStart) {
-            DiskSyncer::instance().add({DiskSyncer::Task::StartWriting, theirs, -1, -1, handedOver,
-                                        written - handedOver});
-            handedOver = written;
-        }
-    }
-
     void dropTheirs()
     {
         if (theirs >= 0)
-            DiskSyncer::instance().add({DiskSyncer::Task::Drop, theirs});
+            DiskSyncer::instance().add({DiskSyncer::Task::Drop, theirs, -1, -1, {}});
         theirs = -1;
     }
 
@@ -294,7 +288,6 @@ struct Replacement::State {
         fail(err);
     }
 
-    static constexpr qint64 kHeadStart = 2 << 20;
 };
 
 Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
@@ -362,11 +355,9 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
     if (d->fd < 0)
         fail(EBADF);
     std::vector<iovec> parts;
-    qint64 total = 0;
-    for (const QByteArrayView piece : pieces) {
+    parts.reserve(size_t(pieces.size()));
+    for (const QByteArrayView piece : pieces)
         parts.push_back({const_cast<char *>(piece.data()), size_t(piece.size())});
-        total += piece.size();
-    }
     if (d->failHalfway && !parts.empty()) {
         // As a full disk does: half of the first piece goes in, then none.
         parts.resize(1);
@@ -393,7 +384,6 @@ void Replacement::write(const QList<QByteArrayView> &pieces)
     }
     if (d->failHalfway)
         d->abandon(ENOSPC);
-    d->wrote(total);
 }
 
 void Replacement::commit()
@@ -404,22 +394,31 @@ void Replacement::commit()
     if (::close(fd) != 0)
         d->abandon(errno);
     int replaced = -1;
+    QByteArray oldCopy;
     if (!d->temp.isEmpty()) {
-        // The old file held open across the rename: see DiskSyncer.
-        replaced = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (::rename(d->temp.constData(), d->target.constData()) != 0) {
-            const int err = errno;
-            if (replaced >= 0)
-                ::close(replaced);
-            d->abandon(err);
+        if (swapNames(d->temp, d->target)) {
+            oldCopy = d->temp;
+        } else {
+            // The old file held open across the rename: see DiskSyncer.
+            replaced = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (::rename(d->temp.constData(), d->target.constData()) != 0) {
+                const int err = errno;
+                if (replaced >= 0)
+                    ::close(replaced);
+                d->abandon(err);
+            }
         }
     }
     d->temp.clear();
     if (d->theirs >= 0) {
         const int folder = ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DiskSyncer::instance().add({DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced});
-    } else if (replaced >= 0) {
-        ::close(replaced);
+        DiskSyncer::instance().add(
+            {DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced, oldCopy});
+    } else {
+        if (replaced >= 0)
+            ::close(replaced);
+        if (!oldCopy.isEmpty())
+            ::unlink(oldCopy.constData());
     }
 }
 

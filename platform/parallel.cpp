@@ -11,6 +11,8 @@
 
 #ifdef __linux__
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -210,9 +212,39 @@ public:
 private:
     Pool()
     {
+        const std::vector<int> cpus = processors();
+        const size_t count = std::min<size_t>(cpus.size(), kMostThreads);
+        // Each thread keeps to a processor of its own. Woken together at
+        // the start of a job, threads left to the scheduler were often put
+        // two to a processor (and on the one the caller runs on), so the
+        // part everybody waited for took twice as long. Another instance
+        // of the program starts further along the list.
+        const size_t offset = cpus.size() > count ? size_t(::getpid()) % cpus.size() : 0;
+        for (size_t k = 1; k < count; ++k) {
+            const int cpu = cpus.empty() ? -1 : cpus[(offset + k) % cpus.size()];
+            workers_.emplace_back([this, cpu] { serve(cpu); });
+        }
+    }
+
+    // The processors this process may run on, in order.
+    static std::vector<int> processors()
+    {
+        std::vector<int> cpus;
+#ifdef __linux__
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &set))
+                    cpus.push_back(cpu);
+            }
+            return cpus;
+        }
+#endif
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned k = 1; k < std::min(cores, kMostThreads); ++k)
-            workers_.emplace_back([this] { serve(); });
+        for (unsigned k = 0; k < cores; ++k)
+            cpus.push_back(-1);
+        return cpus;
     }
 
     ~Pool()
@@ -227,10 +259,18 @@ private:
             t.join();
     }
 
-    void serve()
+    void serve(int cpu)
     {
 #ifdef __linux__
         pthread_setname_np(pthread_self(), "tarm-parts");
+        if (cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
+#else
+        Q_UNUSED(cpu);
 #endif
         quint64 seen = 0;
         for (;;) {

@@ -67,10 +67,12 @@ private Q_SLOTS:
         QTextCursor cursor(doc);
         for (int i = 0; i < 200; ++i) {
             cursor.setPosition((i * 7919) % (doc->characterCount() - 1));
-            if (i % 3 == 0)
+            if (i % 4 == 0)
                 cursor.insertText(QStringLiteral("вставка "));
-            else if (i % 3 == 1)
+            else if (i % 4 == 1)
                 cursor.insertText(QStringLiteral("a\nb"));
+            else if (i % 4 == 2)
+                cursor.insertBlock();   // a line broken in two where the buffer holds no line break
             else {
                 cursor.setPosition(cursor.position() + 5, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();

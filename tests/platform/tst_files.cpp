@@ -93,7 +93,9 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(path),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
                      | QFileDevice::ReadOther);
-        // No temporary file is left behind.
+        // No temporary file is left behind: the old file, which swapped
+        // names with the new copy, goes once the copy is on the disk.
+        atomicfile::waitUntilOnDisk();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
     }
 

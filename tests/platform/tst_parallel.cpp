@@ -7,9 +7,16 @@
 #include <QtTest>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -28,6 +35,42 @@ void busy(qsizetype k, unsigned times = 1)
 class TestParallel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Each of the pool's threads keeps to a processor of its own, so two
+    // of them never take turns on one while the others wait.
+    void threadsKeepToProcessorsOfTheirOwn()
+    {
+#ifdef __linux__
+        std::mutex lock;
+        std::map<std::thread::id, std::set<int>> seen;
+        const std::thread::id caller = std::this_thread::get_id();
+        for (int round = 0; round < 10; ++round) {
+            // Long enough between jobs for the threads to sleep: each job
+            // wakes them anew.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            parallel::forEachPart(400, [&](qsizetype k) {
+                busy(k, 4);
+                const int cpu = ::sched_getcpu();
+                busy(k, 4);
+                std::lock_guard guard(lock);
+                seen[std::this_thread::get_id()].insert(cpu);
+            });
+        }
+        seen.erase(caller);
+        cpu_set_t allowed;
+        QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        if (CPU_COUNT(&allowed) < 2)
+            QSKIP("one processor: the pool has no threads");
+        QVERIFY(!seen.empty());
+        std::set<int> taken;
+        for (const auto &[thread, cpus] : seen) {
+            QCOMPARE(cpus.size(), size_t(1));
+            QVERIFY2(taken.insert(*cpus.begin()).second, "two threads on one processor");
+        }
+#else
+        QSKIP("threads are placed by the system here");
+#endif
+    }
+
     void everyPartOnceWhileAnotherCallerRuns()
     {
         constexpr qsizetype parts = 3000;

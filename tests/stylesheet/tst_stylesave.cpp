@@ -25,6 +25,8 @@ namespace {
 // Every file in the data directory, subfolders included.
 QStringList filesIn(const QString &path)
 {
+    // A replaced file's old copy goes once the new one is on the disk.
+    atomicfile::waitUntilOnDisk();
     QStringList files;
     const QDir root(path);
     for (const QFileInfo &entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
