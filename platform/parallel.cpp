@@ -1,5 +1,7 @@
 #include "platform/parallel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,7 +14,6 @@
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -219,7 +220,7 @@ private:
         // two to a processor (and on the one the caller runs on), so the
         // part everybody waited for took twice as long. Another instance
         // of the program starts further along the list.
-        const size_t offset = cpus.size() > count ? size_t(::getpid()) % cpus.size() : 0;
+        const size_t offset = cpus.size() > count ? size_t(QCoreApplication::applicationPid()) % cpus.size() : 0;
         for (size_t k = 1; k < count; ++k) {
             const int cpu = cpus.empty() ? -1 : cpus[(offset + k) % cpus.size()];
             workers_.emplace_back([this, cpu] { serve(cpu); });
