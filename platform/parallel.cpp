@@ -71,6 +71,7 @@ struct Job {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<int> sleeping{0};
+    int callerCpu = -1;   // the processor the caller started on
 
     Job(const std::function<void(qsizetype)> &w, qsizetype p, qsizetype window)
         : work(&w), parts(p), limit(window), ready(new std::atomic<bool>[size_t(p)])
@@ -179,6 +180,9 @@ public:
         }
         const qsizetype window = consume ? 4 * qsizetype(threads()) : parts;
         auto job = std::make_shared<Job>(work, parts, window);
+#ifdef __linux__
+        job->callerCpu = ::sched_getcpu();
+#endif
         {
             std::lock_guard lock(mutex_);
             job_ = job;
@@ -289,6 +293,11 @@ private:
                 seen = generation_.load();
                 job = job_;
             }
+            // The thread kept to the caller's processor leaves the job to
+            // the others, where there are others: the two would only take
+            // turns there, and the part it held kept everybody waiting.
+            if (cpu >= 0 && cpu == job->callerCpu && workers_.size() > 1)
+                continue;
             job->takeParts();
         }
     }

@@ -1,4 +1,5 @@
-// Parts done side by side: each part once, the caller never stuck when the
+// Parts done side by side: each thread on a processor of its own (and not
+// the caller's), each part once, the caller never stuck when the
 // threads are busy, consumption in order and never far behind the work, and
 // a failure of the consumer coming out only once no work is running.
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -66,6 +68,28 @@ private Q_SLOTS:
             QCOMPARE(cpus.size(), size_t(1));
             QVERIFY2(taken.insert(*cpus.begin()).second, "two threads on one processor");
         }
+
+        // A caller on one of those processors does without its thread,
+        // where there are others.
+        if (taken.size() < 2)
+            return;
+        const int shared = *taken.begin();
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(shared, &only);
+        QCOMPARE(::pthread_setaffinity_np(pthread_self(), sizeof only, &only), 0);
+        std::set<int> helpers;
+        // Long enough for the system to give that thread its turn.
+        parallel::forEachPart(6000, [&](qsizetype k) {
+            busy(k, 4);
+            if (std::this_thread::get_id() != caller) {
+                std::lock_guard guard(lock);
+                helpers.insert(::sched_getcpu());
+            }
+        });
+        QCOMPARE(::pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+        QVERIFY(!helpers.empty());
+        QVERIFY(!helpers.count(shared));
 #else
         QSKIP("threads are placed by the system here");
 #endif
