@@ -33,6 +33,8 @@ Medians timePair(int rounds, const Side &program, const Side &floor)
         if (side.prepare)
             side.prepare();
         into << timeMs(side.timed);
+        if (side.check)
+            side.check();
     };
     // One round untimed, so that neither side pays for first use.
     run(program, warmUp);

@@ -20,11 +20,13 @@ struct Medians {
     double floor = 0;
 };
 
-// Runs prepare (untimed) then the timed side, `rounds` times for each side
-// after one untimed round, alternating which side goes first.
+// Runs prepare (untimed), the timed side, then check (untimed), `rounds`
+// times for each side after one untimed round, alternating which side goes
+// first.
 struct Side {
     std::function<void()> prepare;
     std::function<void()> timed;
+    std::function<void()> check = {};
 };
 Medians timePair(int rounds, const Side &program, const Side &floor);
 

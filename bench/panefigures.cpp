@@ -69,7 +69,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
     const QString users = QStringLiteral("текст пользователя");
     QClipboard *clipboard = QGuiApplication::clipboard();
     bool programPending = false, floorPending = false, inserted = true;
-
+    int before = 0;
     const Side program{[&] {
                            takeOut(pane, middle, snippet.size(), &programPending);
                            clipboard->setText(users);
@@ -80,14 +80,18 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
                            pane->setFocus();
                            placeCaret(pane, middle);
                            waitForIdleLayout();
+                           before = pane->document()->characterCount();
                        },
                        [&] {
-                           const int before = pane->document()->characterCount();
                            htmledit->control<QAction>(QStringLiteral("but4"))->trigger();
                            showNow();
                            programPending = true;
-                           const bool in = pane->document()->characterCount() == before + snippet.size();
-                           inserted = inserted && in && clipboard->text() == users;
+                       },
+                       // Outside the timing: the snippet went in and the
+                       // user's clipboard came back.
+                       [&] {
+                           inserted = inserted && pane->document()->characterCount() == before + snippet.size()
+                               && clipboard->text() == users;
                        }};
     const Side floor{[&] {
                          takeOut(bare, middle, snippet.size(), &floorPending);

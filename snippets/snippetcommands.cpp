@@ -5,6 +5,8 @@
 #include "app/LOGOMAIN.h"
 #include "snippets/Unit3.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -20,13 +22,15 @@ void insertSnippet(QObject *sender, QLineEdit *Thiddenform::*slotName)
     QLineEdit *slot = store->*slotName;
     store->SavedClipboard.save();
     QString text;
-    if (store->SavedClipboard.savedText(&text)) {
-        // The saved text replaces all of the buffer's, as a paste over its
-        // fully selected text would.
+    // The saved text replaces all of the buffer's, as a paste over its
+    // fully selected text would; the same text again leaves it as it is
+    // (resetting the buffer took longer than the insertion itself).
+    if (store->SavedClipboard.savedText(&text) && store->Memo1->toPlainText() != text)
         store->Memo1->setPlainText(text);
-    }
+    // The template, selected, goes on the clipboard as Copy would put it
+    // there, without the line edit's own round of clipboard bookkeeping.
     slot->selectAll();
-    slot->copy();
+    QGuiApplication::clipboard()->setText(slot->selectedText());
     store->PendingTemplate = slot->text();
     store->Button1Click(sender);
 }
