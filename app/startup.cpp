@@ -2,6 +2,7 @@
 
 #include "actions/Unit5.h"
 #include "app/LOGOMAIN.h"
+#include "app/extensionstyle.h"
 #include "app/Unit6.h"
 #include "metadata/dop.h"
 #include "snippets/Unit3.h"
@@ -38,6 +39,7 @@ void createForms()
     // program's windows.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     loadPictures();
+    ExtensionStyle::install();
     htmledit = new Thtmledit;
     hiddenform = new Thiddenform;
     Form2 = new TForm2;

@@ -3,12 +3,16 @@
 // order given: 16 px squares, and 32 px squares for screens of twice the
 // density.
 //
-//   tarm_iconrender STRIP.png STRIP@2x.png SOURCE.svg...
+//   tarm_iconrender STRIP.rgba STRIP@2x.rgba SOURCE.svg...
 //
-// The program reads one bitmap, not SVG: loading an SVG costs the SVG plugin
-// and a parse of every file, and every separate bitmap a decoding of its
-// own, before the window can show.
+// A strip is stored as its bare pixels, row after row, four bytes each in
+// the order red, green, blue, alpha, premultiplied: the program uses them in
+// place. Loading an SVG would cost the SVG plugin and a parse of every file
+// before the window can show; a PNG would cost the toolkit's search through
+// every image plugin it has, which loads them all (about 2 ms), and then a
+// decoding.
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -20,7 +24,7 @@ namespace {
 
 bool drawStrip(const QStringList &sources, int side, const char *path)
 {
-    QImage strip(side * int(sources.size()), side, QImage::Format_ARGB32_Premultiplied);
+    QImage strip(side * int(sources.size()), side, QImage::Format_RGBA8888_Premultiplied);
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
     // Each picture drawn in a square of its own, so nothing it draws past its
@@ -40,7 +44,12 @@ bool drawStrip(const QStringList &sources, int side, const char *path)
         painter.drawImage(i * side, 0, square);
     }
     painter.end();
-    if (!strip.save(QString::fromLocal8Bit(path), "PNG")) {
+    QFile file(QString::fromLocal8Bit(path));
+    const qsizetype rowBytes = qsizetype(strip.width()) * 4;
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (int y = 0; written && y < strip.height(); ++y)
+        written = file.write(reinterpret_cast<const char *>(strip.constScanLine(y)), rowBytes) == rowBytes;
+    if (!written || !file.flush()) {
         std::fprintf(stderr, "%s: cannot be written\n", path);
         return false;
     }
@@ -52,7 +61,7 @@ bool drawStrip(const QStringList &sources, int side, const char *path)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s STRIP.png STRIP@2x.png SOURCE.svg...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s STRIP.rgba STRIP@2x.rgba SOURCE.svg...\n", argv[0]);
         return 2;
     }
     QStringList sources;

@@ -1,6 +1,7 @@
 # The toolbar and menu pictures: drawn from their SVG sources (00.svg to
-# 36.svg) at build time into two strips, pictures.png (16 px squares) and
-# pictures@2x.png (32 px, for screens of twice the density), and compiled into
+# 36.svg) at build time into two strips of bare pixels, pictures.rgba (16 px
+# squares) and pictures@2x.rgba (32 px, for screens of twice the density),
+# stored uncompressed so the program uses them in place, and compiled into
 # the program with the About box's bitmaps as the resource "pictures" under
 # :/icons. icons.qrc stays the list of the sources, for Qt Designer and the
 # pictures' own test; app/pictures.cpp cuts the strips into icons.
@@ -25,16 +26,16 @@ endforeach()
 
 set(tarm_pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 file(MAKE_DIRECTORY ${tarm_pictures_dir})
-set(single ${tarm_pictures_dir}/pictures.png)
-set(double ${tarm_pictures_dir}/pictures@2x.png)
+set(single ${tarm_pictures_dir}/pictures.rgba)
+set(double ${tarm_pictures_dir}/pictures@2x.rgba)
 add_custom_command(OUTPUT ${single} ${double}
   COMMAND ${tarm_iconrender_run} ${single} ${double} ${tarm_picture_sources}
   DEPENDS tarm_iconrender ${tarm_picture_sources}
   COMMENT "Drawing the toolbar and menu pictures"
   VERBATIM)
 
-set(tarm_pictures_entries "    <file alias=\"pictures.png\">${single}</file>\n")
-string(APPEND tarm_pictures_entries "    <file alias=\"pictures@2x.png\">${double}</file>\n")
+set(tarm_pictures_entries "    <file alias=\"pictures.rgba\" compression-algorithm=\"none\">${single}</file>\n")
+string(APPEND tarm_pictures_entries "    <file alias=\"pictures@2x.rgba\" compression-algorithm=\"none\">${double}</file>\n")
 foreach(kept logo.png name.png tarm.svg)
   string(APPEND tarm_pictures_entries "    <file alias=\"${kept}\">${CMAKE_CURRENT_LIST_DIR}/${kept}</file>\n")
 endforeach()

@@ -66,11 +66,10 @@ private Q_SLOTS:
     void strip_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("strip");
         QTest::addColumn<int>("side");
         for (int i = 0; i < pictures::count; ++i) {
-            QTest::addRow("%d", i) << i << QStringLiteral(":/icons/pictures.png") << 16;
-            QTest::addRow("%d@2x", i) << i << QStringLiteral(":/icons/pictures@2x.png") << 32;
+            QTest::addRow("%d", i) << i << 16;
+            QTest::addRow("%d@2x", i) << i << 32;
         }
     }
 
@@ -79,13 +78,12 @@ private Q_SLOTS:
     void strip()
     {
         QFETCH(int, index);
-        QFETCH(QString, strip);
         QFETCH(int, side);
         const QImage expected = drawing(index, side);
         QVERIFY2(!expected.isNull(), qPrintable(sourcePath(index)));
 
-        const QImage bitmap(strip);
-        QVERIFY2(!bitmap.isNull(), qPrintable(strip));
+        const QImage bitmap = pictures::strip(side);
+        QVERIFY(!bitmap.isNull());
         QCOMPARE(bitmap.size(), QSize(side * pictures::count, side));
         const QImage square = bitmap.copy(index * side, 0, side, side).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(square, expected);

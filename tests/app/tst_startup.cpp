@@ -1,12 +1,16 @@
 #include "actions/Unit5.h"
 #include "app/LOGOMAIN.h"
 #include "app/Unit6.h"
+#include "app/extensionstyle.h"
 #include "app/richeditpane.h"
 #include "metadata/dop.h"
 #include "snippets/Unit3.h"
 #include "stylesheet/Unit4.h"
 #include "support/testsupport.h"
 
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -37,6 +41,45 @@ private Q_SLOTS:
             QVERIFY2(!window->controlsBuilt(), name);
             QVERIFY2(window->findChildren<QWidget *>().isEmpty(), name);
         }
+    }
+
+    // The window shows without the toolkit's image plugins: the first PNG
+    // it decodes loads them all, which cost a fifth of the start-up. The
+    // buttons for a bar's hidden items still have their pictures.
+    void showsWithoutImagePlugins()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            QSKIP("the process's mappings cannot be read here");
+        maps.close();
+        testsupport::DataDir dir;
+        testsupport::Forms forms;
+        htmledit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
+        htmledit->RichEdit1->viewport()->repaint();
+        QCoreApplication::processEvents();
+
+        QVERIFY(qobject_cast<ExtensionStyle *>(QApplication::style()));
+        QList<QToolButton *> extensions =
+            htmledit->menuBar()->findChildren<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+        for (QToolBar *bar : htmledit->findChildren<QToolBar *>())
+            extensions += bar->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!extensions.isEmpty());
+        for (QToolButton *button : extensions) {
+            const QImage picture = button->icon().pixmap(QSize(16, 16)).toImage();
+            QVERIFY(!picture.isNull());
+            int inked = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    inked += qAlpha(picture.pixel(x, y)) > 128;
+            QVERIFY2(inked > 10, qPrintable(button->parent()->objectName()));
+        }
+
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Widgets"));
+        QVERIFY2(!mapped.contains("/imageformats/"), "an image plugin was loaded");
+        QVERIFY2(!mapped.contains("/iconengines/"), "an icon engine was loaded");
     }
 };
 

@@ -64,7 +64,12 @@ private Q_SLOTS:
         const QString folder = dir.file(QStringLiteral("a b 'q' \"d\" $(touch PWNED) `touch PWNED2` Дом"));
         QVERIFY(QDir().mkpath(folder));
         const QString page = folder + QStringLiteral("/page.html");
-        QFile(page).open(QIODevice::WriteOnly);
+        // A real page: where xdg-open finds the type from the contents, an
+        // empty file is no HTML page.
+        QFile pageFile(page);
+        QVERIFY(pageFile.open(QIODevice::WriteOnly));
+        pageFile.write("<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
+        pageFile.close();
 
         qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toUtf8());
