@@ -73,11 +73,6 @@ public:
     }
 
 private:
-    static bool endsLine(QChar c)
-    {
-        return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-    }
-
     void add(const QChar *text, int length)
     {
         if (m_run && m_run + m_length == text) {
@@ -90,7 +85,7 @@ private:
         // buffer does hold a line break there is checked once the run is
         // encoded, while it is still in the cache: reading it here, while
         // the next pieces are looked up, waited for memory once a line.
-        if (m_run && length == 1 && endsLine(*text) && m_run + m_length < m_bufferEnd) {
+        if (m_run && length == 1 && cp1251::endsLine(text->unicode()) && m_run + m_length < m_bufferEnd) {
             m_breaks.push_back(m_length);
             ++m_length;
             return;
@@ -108,7 +103,8 @@ private:
         const qsizetype start = m_out.size();
         const QChar high = m_high;
         encodeText(run);
-        if (!std::all_of(m_breaks.begin(), m_breaks.end(), [&](qsizetype k) { return endsLine(run[k]); })) {
+        const auto holdsBreak = [&](qsizetype k) { return cp1251::endsLine(run[k].unicode()); };
+        if (!std::all_of(m_breaks.begin(), m_breaks.end(), holdsBreak)) {
             // Where the buffer holds something else (a line broken in two
             // after it was opened), the separator is written in its place.
             m_out.truncate(start);

@@ -326,11 +326,6 @@ inline bool wide()
 #endif
 }
 
-inline bool endsLine(char16_t c)
-{
-    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
 // Encodes text onto out on this thread; with lines, LF and the paragraph
 // and line separators become CR LF. Writes in place with room to spare,
 // growing it only when line ends and references use it up: there is
@@ -362,7 +357,7 @@ void encodeSerial(QByteArray &out, QStringView text, bool lines)
         }
         char extra[16];
         int length = 0;
-        if (lines && endsLine(c)) {
+        if (lines && cp1251::endsLine(c)) {
             extra[length++] = '\r';
             extra[length++] = '\n';
         } else {

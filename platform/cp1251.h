@@ -32,6 +32,12 @@ void appendEncoded(QByteArray &out, QStringView text);
 // written as CR LF, the rest as encode() does.
 void appendEncodedLines(QByteArray &out, QStringView text);
 
+// Whether appendEncodedLines() writes the character as a line end.
+inline bool endsLine(char16_t c)
+{
+    return c == u'\n' || c == u'\u2029' || c == u'\u2028';
+}
+
 // Long runs are handled 32 bytes at a time where the processor allows;
 // tests turn that off to check the byte at a time code gives the same.
 void useWideCodeForTests(bool use);
