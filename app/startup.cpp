@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
-#include "actions/Unit5.h"
-#include "app/LOGOMAIN.h"
-#include "app/extensionstyle.h"
-#include "app/Unit6.h"
-#include "metadata/dop.h"
-#include "snippets/Unit3.h"
-#include "stylesheet/Unit4.h"
+#include "actions/scriptactionsdialog.h"
+#include "app/mainwindow.h"
+#include "ui/extensionstyle.h"
+#include "app/aboutbox.h"
+#include "metadata/metadatadialog.h"
+#include "snippets/snippetstore.h"
+#include "stylesheet/stylesheetdialog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -40,12 +40,12 @@ void createForms()
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     loadPictures();
     ExtensionStyle::install();
-    htmledit = new Thtmledit;
-    hiddenform = new Thiddenform;
-    Form2 = new TForm2;
-    Form4 = new TForm4;
-    Form5 = new TForm5;
-    Form6 = new TForm6;
+    htmledit = new MainWindow;
+    hiddenform = new SnippetStore;
+    Form2 = new MetadataDialog;
+    Form4 = new StyleSheetDialog;
+    Form5 = new ScriptActionsDialog;
+    Form6 = new AboutBox;
 }
 
 void destroyForms()

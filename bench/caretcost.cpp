@@ -8,9 +8,9 @@
 #include "bench/pages.h"
 #include "bench/program.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/displaylines.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/displaylines.h"
+#include "editor/editorpane.h"
 
 #include <QTextBlock>
 #include <QTextLayout>
@@ -36,7 +36,7 @@ int countFromTop(QTextDocument *doc, const QTextBlock &target)
 void caretCost(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    RichEditPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = htmledit->RichEdit1;
     DisplayLines *lines = programLines();
     QTextDocument *doc = pane->document();
     bare->setPlainText(ws.text);

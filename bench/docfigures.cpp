@@ -4,9 +4,9 @@
 #include "bench/measure.h"
 #include "bench/program.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/pagefile.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/pagefile.h"
+#include "editor/editorpane.h"
 #include "platform/atomicfile.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "bench/measure.h"
 #include "bench/program.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/displaylines.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/displaylines.h"
+#include "editor/editorpane.h"
 #include "platform/cp1251.h"
-#include "snippets/Unit3.h"
+#include "snippets/snippetstore.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -44,7 +44,7 @@ void takeOut(QPlainTextEdit *pane, int at, qsizetype length, bool *pending)
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    RichEditPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = htmledit->RichEdit1;
     const int caret = pane->document()->lastBlock().position() + 10;
     placeCaret(pane, caret);
     waitForIdleLayout();
@@ -62,7 +62,7 @@ void caretFigure(const Workspace &ws, QPlainTextEdit *bare)
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    RichEditPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = htmledit->RichEdit1;
     const int middle = pane->document()->findBlockByNumber(pane->blockCount() / 2).position() + 7;
     hiddenform->ensureControls();
     const QString snippet = hiddenform->Edit4->text();
@@ -115,7 +115,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
 
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
-    RichEditPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = htmledit->RichEdit1;
     showInProgram(ws.longLinePath);
     const bool opened = pane->blockCount() == 1;
     const int middle = pane->document()->characterCount() / 2;

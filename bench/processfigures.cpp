@@ -6,8 +6,8 @@
 #include "bench/measure.h"
 #include "bench/program.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
 #include "app/startup.h"
 #include "platform/cp1251.h"
 

@@ -2,10 +2,10 @@
 
 #include "bench/measure.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/displaylines.h"
-#include "app/modal.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/displaylines.h"
+#include "ui/modal.h"
+#include "editor/editorpane.h"
 #include "app/startup.h"
 
 #include <QAction>

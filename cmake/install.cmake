@@ -75,10 +75,10 @@ install(CODE "
 
 # The icon in the hicolor theme: the drawing for any size, and renderings
 # for the sizes menus and panels ask for.
-install(FILES ${tarm_source}/app/icons/tarm.svg
+install(FILES ${tarm_source}/ui/icons/tarm.svg
   DESTINATION ${TARM_INSTALL_ICONSDIR}/scalable/apps PERMISSIONS ${tarm_file_mode})
 foreach(size 16 22 24 32 48 64 128 256)
-  install(FILES ${tarm_source}/app/icons/hicolor/${size}x${size}/tarm.png
+  install(FILES ${tarm_source}/ui/icons/hicolor/${size}x${size}/tarm.png
     DESTINATION ${TARM_INSTALL_ICONSDIR}/${size}x${size}/apps PERMISSIONS ${tarm_file_mode})
 endforeach()
 

@@ -2,8 +2,8 @@
 // the snippet store into the editing pane through the clipboard, and the
 // user's clipboard comes back whole afterwards.
 
-#include "app/LOGOMAIN.h"
-#include "snippets/Unit3.h"
+#include "app/mainwindow.h"
+#include "snippets/snippetstore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,9 +15,9 @@ namespace {
 // The first half of an insertion: the user's clipboard is kept aside, its
 // text also in the store's buffer, and the template goes on the clipboard.
 // The second half is the store's Button1Click.
-void insertSnippet(QObject *sender, QLineEdit *Thiddenform::*slotName)
+void insertSnippet(QObject *sender, QLineEdit *SnippetStore::*slotName)
 {
-    Thiddenform *store = hiddenform;
+    SnippetStore *store = hiddenform;
     store->ensureControls();
     QLineEdit *slot = store->*slotName;
     store->SavedClipboard.save();
@@ -37,36 +37,36 @@ void insertSnippet(QObject *sender, QLineEdit *Thiddenform::*slotName)
 
 } // namespace
 
-void Thtmledit::but1Execute() { insertSnippet(sender(), &Thiddenform::Edit1); }
-void Thtmledit::but2Execute() { insertSnippet(sender(), &Thiddenform::Edit2); }
-void Thtmledit::but3Execute() { insertSnippet(sender(), &Thiddenform::Edit3); }
-void Thtmledit::but4Execute() { insertSnippet(sender(), &Thiddenform::Edit4); }
-void Thtmledit::but5Execute() { insertSnippet(sender(), &Thiddenform::Edit5); }
-void Thtmledit::but6Execute() { insertSnippet(sender(), &Thiddenform::Edit6); }
-void Thtmledit::but7Execute() { insertSnippet(sender(), &Thiddenform::Edit7); }
-void Thtmledit::but8Execute() { insertSnippet(sender(), &Thiddenform::Edit8); }
-void Thtmledit::but9Execute() { insertSnippet(sender(), &Thiddenform::Edit9); }
-void Thtmledit::but10Execute() { insertSnippet(sender(), &Thiddenform::Edit10); }
-void Thtmledit::but11Execute() { insertSnippet(sender(), &Thiddenform::Edit11); }
-void Thtmledit::but12Execute() { insertSnippet(sender(), &Thiddenform::Edit12); }
-void Thtmledit::but13Execute() { insertSnippet(sender(), &Thiddenform::Edit13); }
-void Thtmledit::but14Execute() { insertSnippet(sender(), &Thiddenform::Edit14); }
-void Thtmledit::but15Execute() { insertSnippet(sender(), &Thiddenform::Edit15); }
-void Thtmledit::but16Execute() { insertSnippet(sender(), &Thiddenform::Edit16); }
+void MainWindow::but1Execute() { insertSnippet(sender(), &SnippetStore::Edit1); }
+void MainWindow::but2Execute() { insertSnippet(sender(), &SnippetStore::Edit2); }
+void MainWindow::but3Execute() { insertSnippet(sender(), &SnippetStore::Edit3); }
+void MainWindow::but4Execute() { insertSnippet(sender(), &SnippetStore::Edit4); }
+void MainWindow::but5Execute() { insertSnippet(sender(), &SnippetStore::Edit5); }
+void MainWindow::but6Execute() { insertSnippet(sender(), &SnippetStore::Edit6); }
+void MainWindow::but7Execute() { insertSnippet(sender(), &SnippetStore::Edit7); }
+void MainWindow::but8Execute() { insertSnippet(sender(), &SnippetStore::Edit8); }
+void MainWindow::but9Execute() { insertSnippet(sender(), &SnippetStore::Edit9); }
+void MainWindow::but10Execute() { insertSnippet(sender(), &SnippetStore::Edit10); }
+void MainWindow::but11Execute() { insertSnippet(sender(), &SnippetStore::Edit11); }
+void MainWindow::but12Execute() { insertSnippet(sender(), &SnippetStore::Edit12); }
+void MainWindow::but13Execute() { insertSnippet(sender(), &SnippetStore::Edit13); }
+void MainWindow::but14Execute() { insertSnippet(sender(), &SnippetStore::Edit14); }
+void MainWindow::but15Execute() { insertSnippet(sender(), &SnippetStore::Edit15); }
+void MainWindow::but16Execute() { insertSnippet(sender(), &SnippetStore::Edit16); }
 
 // The formatting group: the two list buttons use the slots in crossed order.
-void Thtmledit::ToolButton7Click() { insertSnippet(sender(), &Thiddenform::dop1); }
-void Thtmledit::ToolButton8Click() { insertSnippet(sender(), &Thiddenform::dop2); }
-void Thtmledit::ToolButton9Click() { insertSnippet(sender(), &Thiddenform::dop3); }
-void Thtmledit::ToolButton10Click() { insertSnippet(sender(), &Thiddenform::dop4); }
-void Thtmledit::ToolButton11Click() { insertSnippet(sender(), &Thiddenform::dop5); }
-void Thtmledit::ToolButton12Click() { insertSnippet(sender(), &Thiddenform::dop7); }
-void Thtmledit::ToolButton13Click() { insertSnippet(sender(), &Thiddenform::dop6); }
+void MainWindow::ToolButton7Click() { insertSnippet(sender(), &SnippetStore::dop1); }
+void MainWindow::ToolButton8Click() { insertSnippet(sender(), &SnippetStore::dop2); }
+void MainWindow::ToolButton9Click() { insertSnippet(sender(), &SnippetStore::dop3); }
+void MainWindow::ToolButton10Click() { insertSnippet(sender(), &SnippetStore::dop4); }
+void MainWindow::ToolButton11Click() { insertSnippet(sender(), &SnippetStore::dop5); }
+void MainWindow::ToolButton12Click() { insertSnippet(sender(), &SnippetStore::dop7); }
+void MainWindow::ToolButton13Click() { insertSnippet(sender(), &SnippetStore::dop6); }
 
 // The Actions menu: ICQ links, favourites and start page.
-void Thtmledit::ICQ2Click() { insertSnippet(sender(), &Thiddenform::Edit17); }
-void Thtmledit::N62Click() { insertSnippet(sender(), &Thiddenform::Edit18); }
-void Thtmledit::N63Click() { insertSnippet(sender(), &Thiddenform::Edit19); }
-void Thtmledit::ICQ3Click() { insertSnippet(sender(), &Thiddenform::Edit20); }
-void Thtmledit::N59Click() { insertSnippet(sender(), &Thiddenform::Edit22); }
-void Thtmledit::N60Click() { insertSnippet(sender(), &Thiddenform::Edit21); }
+void MainWindow::ICQ2Click() { insertSnippet(sender(), &SnippetStore::Edit17); }
+void MainWindow::N62Click() { insertSnippet(sender(), &SnippetStore::Edit18); }
+void MainWindow::N63Click() { insertSnippet(sender(), &SnippetStore::Edit19); }
+void MainWindow::ICQ3Click() { insertSnippet(sender(), &SnippetStore::Edit20); }
+void MainWindow::N59Click() { insertSnippet(sender(), &SnippetStore::Edit22); }
+void MainWindow::N60Click() { insertSnippet(sender(), &SnippetStore::Edit21); }

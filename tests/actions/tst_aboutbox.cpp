@@ -2,8 +2,8 @@
 // unscaled from their top-left corners, the five lines of text, its place
 // on first showing, and that there is only ever one.
 
-#include "app/LOGOMAIN.h"
-#include "app/Unit6.h"
+#include "app/mainwindow.h"
+#include "app/aboutbox.h"
 #include "support/testsupport.h"
 
 #include <QLabel>
@@ -34,7 +34,7 @@ class TestAboutBox : public QObject {
     {
         int count = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
-            count += qobject_cast<TForm6 *>(top) && top->isVisible();
+            count += qobject_cast<AboutBox *>(top) && top->isVisible();
         return count;
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
     void onlyOneBox()
     {
-        QPointer<TForm6> box = Form6;
+        QPointer<AboutBox> box = Form6;
         showAbout();
         chooseAbout();
         QCOMPARE(visibleAboutBoxes(), 1);
@@ -173,13 +173,13 @@ private Q_SLOTS:
         QCOMPARE(visibleAboutBoxes(), 1);
         int existing = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
-            existing += qobject_cast<TForm6 *>(top) != nullptr;
+            existing += qobject_cast<AboutBox *>(top) != nullptr;
         QCOMPARE(existing, 1);
 
         m_forms.reset();
         QVERIFY(box.isNull());
         for (QWidget *top : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<TForm6 *>(top));
+            QVERIFY(!qobject_cast<AboutBox *>(top));
     }
 };
 

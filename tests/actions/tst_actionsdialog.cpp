@@ -4,8 +4,8 @@
 // demonstration link, the "select all" links, and the data directory taken
 // when the dialog is created.
 
-#include "actions/Unit5.h"
-#include "app/LOGOMAIN.h"
+#include "actions/scriptactionsdialog.h"
+#include "app/mainwindow.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -634,7 +634,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(Form5));
         int shown = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
-            shown += qobject_cast<TForm5 *>(top) && top->isVisible();
+            shown += qobject_cast<ScriptActionsDialog *>(top) && top->isVisible();
         QCOMPARE(shown, 1);
         verifyShows(4);
     }

@@ -1,9 +1,9 @@
 // The displayed line and column of a position, checked against a slow
 // count that lays out every block above it, on pages that wrap.
 
-#include "app/LOGOMAIN.h"
-#include "app/displaylines.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/displaylines.h"
+#include "editor/editorpane.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -83,7 +83,7 @@ public:
     bool settled() { return QTest::qWaitFor([&] { return lines.isComplete(); }, 20000); }
     int length() const { return pane.document()->characterCount() - 1; }
 
-    RichEditPane pane;
+    EditorPane pane;
     DisplayLines lines{&pane};
 };
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
         testsupport::Forms forms;
         htmledit->show();
         QVERIFY(QTest::qWaitForWindowExposed(htmledit));
-        RichEditPane *pane = htmledit->RichEdit1;
+        EditorPane *pane = htmledit->RichEdit1;
         pane->setPlainText(QStringLiteral("<html>\n") + words(120, 15) + QStringLiteral("\n</html>"));
         QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
         const QTextBlock wrapped = pane->document()->findBlockByNumber(1);

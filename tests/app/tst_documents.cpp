@@ -1,7 +1,7 @@
 // Open, Save As, Save and Preview, with the options file that links them.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "support/testsupport.h"
@@ -56,7 +56,7 @@ class TestDocuments : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<Forms> m_forms;
-    Thtmledit *w = nullptr;
+    MainWindow *w = nullptr;
 
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
     QString opt() const { return QString::fromLatin1(m_dir->read(QStringLiteral("_opt.conf"))); }

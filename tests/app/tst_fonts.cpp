@@ -2,7 +2,7 @@
 // New and the dialogs' MS Sans Serif, which most systems other than
 // Windows lack.
 
-#include "app/fonts.h"
+#include "ui/fonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,12 +1,12 @@
 // The main window as the user meets it: layout, menus, status bar, the
 // caret position text, the standard edit commands, Help and the dialogs.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
-#include "actions/Unit5.h"
-#include "app/Unit6.h"
-#include "metadata/dop.h"
-#include "stylesheet/Unit4.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "actions/scriptactionsdialog.h"
+#include "app/aboutbox.h"
+#include "metadata/metadatadialog.h"
+#include "stylesheet/stylesheetdialog.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -51,7 +51,7 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<Forms> m_forms;
-    Thtmledit *w = nullptr;
+    MainWindow *w = nullptr;
 
     void typeText(const QString &text) { QTest::keyClicks(w->RichEdit1, text); }
     QString caretText() const { return w->panelText(2); }

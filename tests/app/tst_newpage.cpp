@@ -1,7 +1,7 @@
 // The New command: the page skeleton built from _mds.conf.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
 #include "platform/cp1251.h"
 #include "support/testsupport.h"
 

@@ -2,9 +2,9 @@
 // of the document's pieces, and wherever the parts encoded side by side
 // start, the bytes are the text's lines in Windows-1251, each with CR LF.
 
-#include "app/LOGOMAIN.h"
-#include "app/pagefile.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/pagefile.h"
+#include "editor/editorpane.h"
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(qsizetype, bytesPerPart);
         DataDir dir;
         Forms forms;
-        RichEditPane *pane = htmledit->RichEdit1;
+        EditorPane *pane = htmledit->RichEdit1;
         QString text;
         for (int i = 0; i < 16000; ++i)
             text += QStringLiteral("<p>Строка %1 «ёлка»\u00A0— №%1%2%3</p>\n")

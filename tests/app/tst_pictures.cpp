@@ -1,12 +1,12 @@
 // The toolbar and menu pictures the program shows: strips drawn from the
-// SVG sources in app/icons when the program is built. Each picture must be
+// SVG sources in ui/icons when the program is built. Each picture must be
 // exactly its source's drawing at the size it is shown, 16 px, and 32 px on
 // a screen of twice the density; the window's actions, menus and buttons
 // must show the pictures their design names. The same test runs again with
 // the display scaled by two.
 
-#include "app/LOGOMAIN.h"
-#include "app/pictures.h"
+#include "app/mainwindow.h"
+#include "ui/pictures.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -24,7 +24,7 @@ namespace {
 
 QString sourcePath(int index)
 {
-    return sourceDir() + QStringLiteral("/app/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
+    return sourceDir() + QStringLiteral("/ui/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
 }
 
 // The source drawn into a transparent square, as the bitmap stores it: a

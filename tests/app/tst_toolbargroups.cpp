@@ -1,6 +1,6 @@
 // The five toolbar groups of the View menu and their keys in _opt.conf.
 
-#include "app/LOGOMAIN.h"
+#include "app/mainwindow.h"
 #include "support/testsupport.h"
 
 #include <QToolButton>
@@ -15,7 +15,7 @@ const char *const kItems[5] = {"N30", "N31", "N32", "N33", "N34"};
 const char *const kButtonOf[5] = {"ToolButton1", "ToolButton7", "ToolButton15", "ToolButton23", "ToolButton29"};
 const char *const kSeparatorOf[5] = {"ToolButton2", "ToolButton6", "ToolButton14", "ToolButton22", "ToolButton28"};
 
-QString hiddenGroups(Thtmledit *w)
+QString hiddenGroups(MainWindow *w)
 {
     QString out;
     for (int i = 0; i < 5; ++i) {

@@ -2,11 +2,11 @@
 // standard error box says what went wrong, the program goes on, and the
 // file that was there before is still whole.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
-#include "metadata/dop.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "metadata/metadatadialog.h"
 #include "platform/inifile.h"
-#include "stylesheet/Unit4.h"
+#include "stylesheet/stylesheetdialog.h"
 #include "support/testsupport.h"
 
 #include <QProcess>

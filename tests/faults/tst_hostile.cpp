@@ -2,12 +2,12 @@
 // damaged settings files, and a data directory whose name looks like a
 // shell command. Nothing crashes, and whatever is written back is sound.
 
-#include "actions/Unit5.h"
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
-#include "metadata/dop.h"
+#include "actions/scriptactionsdialog.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "metadata/metadatadialog.h"
 #include "platform/inifile.h"
-#include "stylesheet/Unit4.h"
+#include "stylesheet/stylesheetdialog.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -25,7 +25,7 @@ class TestHostile : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<Forms> m_forms;
-    Thtmledit *w = nullptr;
+    MainWindow *w = nullptr;
 
     void start(bool shipped = true)
     {
@@ -121,7 +121,7 @@ private Q_SLOTS:
         w->control<QAction>("Action2")->trigger();
         QCOMPARE(w->RichEdit1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         // Pasting a long line switches again.
-        QGuiApplication::clipboard()->setText(QString(RichEditPane::kLongLine + 1, u'z'));
+        QGuiApplication::clipboard()->setText(QString(EditorPane::kLongLine + 1, u'z'));
         QTest::keyClick(w->RichEdit1, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(w->RichEdit1->wordWrapMode(), QTextOption::WrapAnywhere);
     }

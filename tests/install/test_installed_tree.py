@@ -58,7 +58,7 @@ class InstalledTree(unittest.TestCase):
             with self.subTest(size=n):
                 self.assertEqual(it.png_size(self.path(rel)), (n, n))
                 self.assertEqual(it.read_bytes(self.path(rel)), it.read_bytes(
-                    os.path.join(it.SOURCE_DIR, "app/icons/hicolor/%dx%d/tarm.png" % (n, n))))
+                    os.path.join(it.SOURCE_DIR, "ui/icons/hicolor/%dx%d/tarm.png" % (n, n))))
         svg = ElementTree.parse(self.path("share/icons/hicolor/scalable/apps/tarm.svg")).getroot()
         self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
 

@@ -2,7 +2,7 @@
 // Driving the metadata dialog as the user does: keys into its boxes, its
 // tabs, clicks on its check boxes and buttons; and the bytes of its file.
 
-#include "metadata/dop.h"
+#include "metadata/metadatadialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

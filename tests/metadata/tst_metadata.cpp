@@ -2,8 +2,8 @@
 // writes byte for byte, Cancel, a file changed behind its back, long and
 // multi-line texts through a restart and New, and failed writes.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
 #include "dialogdriver.h"
 #include "platform/atomicfile.h"
 #include "support/testsupport.h"

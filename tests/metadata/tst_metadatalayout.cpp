@@ -1,7 +1,7 @@
 // The metadata dialog as a window: its pages and controls, the keyboard
 // inside it (Tab, Enter, Esc), the memos and the length of the texts.
 
-#include "app/LOGOMAIN.h"
+#include "app/mainwindow.h"
 #include "dialogdriver.h"
 #include "support/testsupport.h"
 

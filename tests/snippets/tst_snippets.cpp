@@ -2,9 +2,9 @@
 // template at the caret or over the selection, as one undo step, and leaves
 // the user's clipboard exactly as it was, whatever it held.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
-#include "snippets/Unit3.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "snippets/snippetstore.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -110,7 +110,7 @@ class TestSnippets : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<Forms> m_forms;
-    RichEditPane *pane = nullptr;
+    EditorPane *pane = nullptr;
 
     // Presses the control as a user would: a click on a toolbar button, the
     // item of a menu chosen.

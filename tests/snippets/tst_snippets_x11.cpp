@@ -3,9 +3,9 @@
 // for byte, now by this program; an owner that stops answering costs one
 // time-out, not one per format.
 
-#include "app/LOGOMAIN.h"
-#include "app/richeditpane.h"
-#include "snippets/Unit3.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "snippets/snippetstore.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
@@ -75,7 +75,7 @@ class TestSnippetsX11 : public QObject {
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<Forms> m_forms;
     std::unique_ptr<QProcess> m_owner;
-    RichEditPane *pane = nullptr;
+    EditorPane *pane = nullptr;
 
     // Another program takes the clipboard; done once this one sees it.
     void otherProgramOwns(const QStringList &program, const QString &seenAs)

@@ -3,8 +3,8 @@
 // the tab bar's arrow keys, the arrow keys on the fixed lists, typing into
 // the fields, mouse clicks on the buttons.
 
-#include "app/LOGOMAIN.h"
-#include "stylesheet/Unit4.h"
+#include "app/mainwindow.h"
+#include "stylesheet/stylesheetdialog.h"
 
 #include <QApplication>
 #include <QComboBox>

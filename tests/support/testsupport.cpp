@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 
-#include "app/LOGOMAIN.h"
-#include "app/modal.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "ui/modal.h"
+#include "editor/editorpane.h"
 #include "app/startup.h"
 #include "platform/shellopen.h"
 

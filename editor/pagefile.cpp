@@ -1,0 +1,286 @@
+#include "editor/pagefile.h"
+
+#include "platform/atomicfile.h"
+#include "platform/cp1251.h"
+#include "platform/parallel.h"
+#include "platform/textfile.h"
+
+#include <QTextDocument>
+
+// Saving reads the document's text where the document keeps it, a buffer
+// of pieces in any order, instead of copying it out first: the copy
+// (toRawText) took six times as long as writing the file. Qt Gui's private
+// interface is tied to the Qt version the program is built with.
+#include <private/qtextdocument_p.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace pagefile {
+
+namespace {
+
+// Encodes document positions [from, to) onto out. Blocks end in paragraph
+// separators, the last one too, and a line separator typed with
+// Shift+Enter ends a line in the file as well: each becomes CR LF, which
+// gives every line of the file its CR LF. Pieces that follow each other in
+// the buffer are encoded as one run.
+class RangeEncoder {
+public:
+    explicit RangeEncoder(QByteArray &out) : m_out(out) {}
+    ~RangeEncoder()
+    {
+        flush();
+        if (!m_high.isNull())
+            cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+    }
+    RangeEncoder(const RangeEncoder &) = delete;
+    RangeEncoder &operator=(const RangeEncoder &) = delete;
+
+    void encode(const QTextDocumentPrivate &doc, int from, int to)
+    {
+        const QString buffer = doc.buffer();
+        m_bufferEnd = buffer.constData() + buffer.size();
+        const auto charAt = [&](int pos) {
+            const auto at = doc.find(pos);
+            return buffer.at(at->stringPosition + (pos - at.position()));
+        };
+        // A surrogate pair across the range's start goes with the range
+        // before it; one across its end, with this one.
+        const auto pairAt = [&](int pos) {
+            return pos > 0 && pos < doc.length() && charAt(pos).isLowSurrogate() && charAt(pos - 1).isHighSurrogate();
+        };
+        if (pairAt(from))
+            ++from;
+        if (pairAt(to))
+            ++to;
+        if (from >= to)
+            return;
+        auto it = doc.find(from);
+        if (it.atEnd())
+            return;
+        int at = it.position();
+        for (; !it.atEnd() && at < to; ++it) {
+            const QTextFragmentData *piece = *it;
+            const int length = int(piece->size_array[0]);
+            const int begin = std::max(from, at);
+            const int end = std::min(to, at + length);
+            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin);
+            at += length;
+        }
+        flush();
+    }
+
+private:
+    void add(const QChar *text, int length)
+    {
+        if (m_run && m_run + m_length == text) {
+            m_length += length;
+            return;
+        }
+        // A block's separator lies apart from its text in the buffer, which
+        // where a page was opened holds the text's own line break in its
+        // place: both are written as CR LF, so the run goes on. That the
+        // buffer does hold a line break there is checked once the run is
+        // encoded, while it is still in the cache: reading it here, while
+        // the next pieces are looked up, waited for memory once a line.
+        if (m_run && length == 1 && cp1251::endsLine(text->unicode()) && m_run + m_length < m_bufferEnd) {
+            m_breaks.push_back(m_length);
+            ++m_length;
+            return;
+        }
+        flush();
+        m_run = text;
+        m_length = length;
+    }
+
+    void flush()
+    {
+        if (!m_run)
+            return;
+        const QStringView run(m_run, m_length);
+        const qsizetype start = m_out.size();
+        const QChar high = m_high;
+        encodeText(run);
+        const auto holdsBreak = [&](qsizetype k) { return cp1251::endsLine(run[k].unicode()); };
+        if (!std::all_of(m_breaks.begin(), m_breaks.end(), holdsBreak)) {
+            // Where the buffer holds something else (a line broken in two
+            // after it was opened), the separator is written in its place.
+            m_out.truncate(start);
+            m_high = high;
+            qsizetype from = 0;
+            for (const qsizetype k : m_breaks) {
+                encodeText(run.sliced(from, k - from));
+                encodeText(u"\n");
+                from = k + 1;
+            }
+            encodeText(run.sliced(from));
+        }
+        m_run = nullptr;
+        m_length = 0;
+        m_breaks.clear();
+    }
+
+    void encodeText(QStringView run)
+    {
+        // A surrogate pair split over two runs is still one character.
+        if (!m_high.isNull()) {
+            if (!run.isEmpty() && run.front().isLowSurrogate()) {
+                const QChar pair[2] = {m_high, run.front()};
+                cp1251::appendEncodedLines(m_out, QStringView(pair, 2));
+                run = run.sliced(1);
+            } else {
+                cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+            }
+            m_high = QChar();
+        }
+        if (!run.isEmpty() && run.back().isHighSurrogate()) {
+            m_high = run.back();
+            run.chop(1);
+        }
+        cp1251::appendEncodedLines(m_out, run);
+    }
+
+    QByteArray &m_out;
+    const QChar *m_bufferEnd = nullptr;
+    const QChar *m_run = nullptr;
+    qsizetype m_length = 0;
+    std::vector<qsizetype> m_breaks;  // places in the run taken to hold line breaks
+    QChar m_high;
+};
+
+// Buffers of written parts, kept for the next parts and the next save:
+// fresh memory costs the system a page fault per four kilobytes, which for
+// a big page took longer than the encoding, and taking memory from the
+// system or giving it back holds up every other thread's page faults.
+class Spares {
+public:
+    static Spares &instance()
+    {
+        static Spares spares;
+        return spares;
+    }
+
+    QByteArray take()
+    {
+        std::lock_guard lock(m_lock);
+        if (m_spare.empty())
+            return QByteArray();
+        QByteArray spare = std::move(m_spare.back());
+        m_spare.pop_back();
+        return spare;
+    }
+
+    void give(QByteArray &&bytes)
+    {
+        QByteArray mine = std::move(bytes);
+        mine.resize(0);
+        std::lock_guard lock(m_lock);
+        // A few more than the parts ahead of the writer (about 5 MB).
+        if (m_spare.size() < 40)
+            m_spare.push_back(std::move(mine));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<QByteArray> m_spare;
+};
+
+// The document in parts of about equal length, each encoded on its own,
+// side by side.
+class Parts {
+public:
+    // Either as many parts as there are threads, or parts of the usual
+    // size to be consumed in order.
+    enum Split { ForThreads, InOrder };
+
+    Parts(const QTextDocument &document, Split split) : m_doc(*QTextDocumentPrivate::get(&document))
+    {
+        const int length = m_doc.length();
+        const qsizetype bytes = qsizetype(length) * 2;
+        const qsizetype count = split == ForThreads ? parallel::partsFor(bytes) : parallel::piecesFor(bytes);
+        // Written in order, a small first part comes before the even ones
+        // so writing starts soon.
+        const int first = split == InOrder && count > 1 ? int(length / count / 8) : 0;
+        m_starts.push_back(0);
+        for (qsizetype k = first > 0 ? 0 : 1; k < count; ++k)
+            m_starts.push_back(first + int(qint64(length - first) * k / count));
+        m_starts.push_back(length);
+        m_bytes.resize(m_starts.size() - 1);
+    }
+
+    qsizetype count() const { return qsizetype(m_bytes.size()); }
+    QByteArray &bytes(qsizetype k) { return m_bytes[size_t(k)]; }
+
+    void encode(qsizetype k)
+    {
+        const int from = m_starts[size_t(k)];
+        const int to = m_starts[size_t(k) + 1];
+        QByteArray &out = m_bytes[size_t(k)];
+        out = takeSpare();
+        out.reserve(to - from + (to - from) / 32 + 16);
+        RangeEncoder(out).encode(m_doc, from, to);
+    }
+
+    // A part that has been written gives its buffer to a later one.
+    void done(qsizetype k) { Spares::instance().give(std::move(m_bytes[size_t(k)])); }
+
+private:
+    static QByteArray takeSpare() { return Spares::instance().take(); }
+
+    const QTextDocumentPrivate &m_doc;
+    std::vector<int> m_starts;
+    std::vector<QByteArray> m_bytes;
+};
+
+constexpr qsizetype kBatch = 1 << 20;
+
+} // namespace
+
+QByteArray encode(const QTextDocument &document)
+{
+    Parts parts(document, Parts::ForThreads);
+    parallel::forEachPart(parts.count(), [&](qsizetype k) { parts.encode(k); });
+    qsizetype total = 0;
+    for (qsizetype k = 0; k < parts.count(); ++k)
+        total += parts.bytes(k).size();
+    QByteArray out;
+    out.reserve(total);
+    for (qsizetype k = 0; k < parts.count(); ++k)
+        out += parts.bytes(k);
+    return out;
+}
+
+void write(const QString &path, const QTextDocument &document)
+{
+    atomicfile::Replacement file(path);
+    // Parts are written as soon as they are encoded, a megabyte or so at
+    // a time, while the next ones are being encoded.
+    Parts parts(document, Parts::InOrder);
+    QList<QByteArrayView> batch;
+    qsizetype batched = 0;
+    qsizetype firstBatched = 0;
+    parallel::forEachPartInOrder(parts.count(), [&](qsizetype k) { parts.encode(k); },
+                                 [&](qsizetype k) {
+                                     batch << parts.bytes(k);
+                                     batched += parts.bytes(k).size();
+                                     // The first part goes at once, so writing starts early.
+                                     if (k > 0 && batched < kBatch && k + 1 < parts.count())
+                                         return;
+                                     file.write(batch);
+                                     for (qsizetype j = firstBatched; j <= k; ++j)
+                                         parts.done(j);
+                                     batch.clear();
+                                     batched = 0;
+                                     firstBatched = k + 1;
+                                 });
+    file.commit();
+}
+
+QString read(const QString &path)
+{
+    return textfile::read(path);
+}
+
+} // namespace pagefile

@@ -1,0 +1,71 @@
+#pragma once
+// The style sheet dialog: six settings for each of five selectors, written
+// as a small style sheet to a file the user names ("OK") or to the work file
+// that the demonstration page shows ("Демонстрация").
+
+#include "ui/lazyform.h"
+#include "stylesheet/cssgen.h"
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QFileDialog;
+class QLineEdit;
+
+namespace Ui {
+class StyleSheetDialog;
+class StyleSheetDialogWindow;
+}
+
+class StyleSheetDialog : public LazyForm {
+    Q_OBJECT
+public:
+    explicit StyleSheetDialog(QWidget *parent = nullptr);
+    ~StyleSheetDialog() override;
+
+    QFileDialog *SaveDialog1 = nullptr;
+
+    // Writes the style sheet of the current settings to the target path;
+    // refuses with a message when no target has been set yet. A failed
+    // write throws (tarm::Error) and leaves the previous file whole.
+    void Dop();
+
+    const QString &targetPath() const { return m_targetPath; }
+
+public Q_SLOTS:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Button1Click();
+
+protected:
+    void buildControls() override;
+
+private:
+    // The controls of one tab, in the order of its block's values.
+    struct TabControls {
+        QComboBox *family;
+        QComboBox *size;
+        QComboBox *style;
+        QComboBox *lineHeight;
+        QLineEdit *colour;
+        QComboBox *decoration;
+    };
+
+    void setUpSaveDialog();
+    bool runSaveDialog();
+    cssgen::Block block(int tab);
+
+    std::unique_ptr<Ui::StyleSheetDialogWindow> window;
+    std::unique_ptr<Ui::StyleSheetDialog> ui;
+    std::array<TabControls, cssgen::blockCount> m_tabs{};
+    // Where Dop writes: the name last confirmed in the save dialog or the
+    // demonstration's work file, whichever came last; empty until then.
+    QString m_targetPath;
+    // The decoration each tab had when it was last generated with an item
+    // picked; a tab never picked writes an empty value.
+    std::array<QString, cssgen::blockCount> m_decorations;
+    QString m_lastChosen;
+};
+
+extern StyleSheetDialog *Form4;
