@@ -1,23 +1,19 @@
 #include "actions/scriptactionsdialog.h"
 #include "ui_scriptactionsdialog.h"
-#include "ui_scriptactionsdialogwindow.h"
 
 #include "actions/catalogue.h"
 #include "ui/errorbox.h"
 #include "ui/fonts.h"
+#include "ui/windows.h"
 #include "platform/datapaths.h"
 #include "platform/shellopen.h"
 #include "platform/textfile.h"
 
-ScriptActionsDialog *Form5 = nullptr;
-
-ScriptActionsDialog::ScriptActionsDialog(QWidget *parent)
-    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::ScriptActionsDialogWindow>())
+ScriptActionsDialog::ScriptActionsDialog(const QString &dataDir)
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_dataDir(dataDir)
 {
-    window->setupUi(this);
-    setFixedSize(size());
+    windows::setUpFixed(this, "Form5", QStringLiteral("Новое Действие"), QSize(554, 402));
     move(224, 156);
-    FormCreate();
 }
 
 ScriptActionsDialog::~ScriptActionsDialog() = default;
@@ -25,7 +21,7 @@ ScriptActionsDialog::~ScriptActionsDialog() = default;
 void ScriptActionsDialog::buildControls()
 {
     // Before the controls, which take it.
-    setFont(fonts::dialogFont(font()));
+    setFont(fonts::dialogFont());
     ui = std::make_unique<Ui::ScriptActionsDialog>();
     ui->setupUi(this);
     for (QLabel *label : std::initializer_list<QLabel *>{ui->Label2, ui->Label3, ui->Label4, ui->Label5,
@@ -33,18 +29,20 @@ void ScriptActionsDialog::buildControls()
         label->adjustSize();
 
     setUpList();
-    connect(ui->ListBox1, &QListWidget::currentRowChanged, this, &ScriptActionsDialog::ListBox1Click);
+    connect(ui->ListBox1, &QListWidget::currentRowChanged, this, &ScriptActionsDialog::showChosenAction);
     connect(ui->ListBox1, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
         // A press on the row that is already chosen changes nothing the list
         // would report; the entry is loaded again all the same, fresh from
         // its files.
         if (index.row() == m_rowBeforePress)
-            ListBox1Click();
+            showChosenAction();
     });
-    connect(ui->Label5, &LinkLabel::clicked, this, &ScriptActionsDialog::Label5Click);
-    connect(ui->Label6, &LinkLabel::clicked, this, &ScriptActionsDialog::Label6Click);
-    connect(ui->Label7, &LinkLabel::clicked, this, &ScriptActionsDialog::Label7Click);
-    connect(ui->Label8, &LinkLabel::clicked, this, &ScriptActionsDialog::Label8Click);
+    connect(ui->Label5, &LinkLabel::clicked, this, &ScriptActionsDialog::openSamplePage);
+    // Each code box's link selects the box's whole text, ready to copy.
+    const std::pair<LinkLabel *, QPlainTextEdit *> codeLinks[] = {
+        {ui->Label6, ui->Memo1}, {ui->Label7, ui->Memo2}, {ui->Label8, ui->Memo3}};
+    for (const auto &[link, box] : codeLinks)
+        connect(link, &LinkLabel::clicked, this, [box = box] { selectWholeText(box); });
 }
 
 void ScriptActionsDialog::setUpList()
@@ -66,13 +64,7 @@ bool ScriptActionsDialog::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ScriptActionsDialog::FormCreate()
-{
-    m_recordedEntry = -1;
-    m_dataDir = datapaths::current();
-}
-
-void ScriptActionsDialog::ListBox1Click()
+void ScriptActionsDialog::showChosenAction()
 {
     ensureControls();
     guarded([&] {
@@ -100,7 +92,7 @@ void ScriptActionsDialog::loadActionFile(QPlainTextEdit *box, const QString &nam
         box->setPlainText(textfile::read(datapaths::actionFile(m_dataDir, name)));
 }
 
-void ScriptActionsDialog::Label5Click()
+void ScriptActionsDialog::openSamplePage()
 {
     guarded([&] {
         const QString page = m_recordedEntry < 0 ? QString() : catalogue::action(m_recordedEntry).samplePage;
@@ -108,9 +100,7 @@ void ScriptActionsDialog::Label5Click()
     });
 }
 
-void ScriptActionsDialog::Label6Click() { ensureControls(); selectWholeText(ui->Memo1); }
-void ScriptActionsDialog::Label7Click() { ensureControls(); selectWholeText(ui->Memo2); }
-void ScriptActionsDialog::Label8Click() { ensureControls(); selectWholeText(ui->Memo3); }
+
 
 // Selects only: the user copies with the box's own copy command.
 void ScriptActionsDialog::selectWholeText(QPlainTextEdit *box)

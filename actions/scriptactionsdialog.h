@@ -13,22 +13,21 @@ class QPlainTextEdit;
 
 namespace Ui {
 class ScriptActionsDialog;
-class ScriptActionsDialogWindow;
 }
 
 class ScriptActionsDialog : public LazyForm {
     Q_OBJECT
 public:
-    explicit ScriptActionsDialog(QWidget *parent = nullptr);
+    // dataDir: where the action files and samples are, for the dialog's
+    // whole life, even if the process's current directory moves later.
+    explicit ScriptActionsDialog(const QString &dataDir);
     ~ScriptActionsDialog() override;
 
 public Q_SLOTS:
-    void FormCreate();
-    void ListBox1Click();
-    void Label5Click();
-    void Label6Click();
-    void Label7Click();
-    void Label8Click();
+    // The chosen entry's description and code, fresh from its files.
+    void showChosenAction();
+    // The sample page of the entry last loaded whole, in the browser.
+    void openSamplePage();
 
 protected:
     void buildControls() override;
@@ -39,15 +38,10 @@ private:
     void loadActionFile(QPlainTextEdit *box, const QString &name);
     static void selectWholeText(QPlainTextEdit *box);
 
-    std::unique_ptr<Ui::ScriptActionsDialogWindow> window;
     std::unique_ptr<Ui::ScriptActionsDialog> ui;
     // The last entry whose files all loaded, -1 before the first.
     int m_recordedEntry = -1;
-    // Taken once at creation: the dialog keeps reading from there even if
-    // the process's current directory moves later.
     QString m_dataDir;
     // The list's current row when the mouse button went down on the list.
     int m_rowBeforePress = -1;
 };
-
-extern ScriptActionsDialog *Form5;

@@ -1,19 +1,17 @@
 #include "app/aboutbox.h"
 #include "ui_aboutbox.h"
-#include "ui_aboutboxwindow.h"
 
 #include "ui/fonts.h"
+#include "ui/windows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-AboutBox *Form6 = nullptr;
-
-AboutBox::AboutBox(QWidget *parent)
-    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::AboutBoxWindow>())
+AboutBox::AboutBox()
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    window->setupUi(this);
-    setFixedSize(size());
+    windows::setUpFixed(this, "Form6", QStringLiteral("Form6"), QSize(225, 185));
+    setAutoFillBackground(true);
 
     // White in the standard colour scheme, and whatever the system's light
     // edge of a button is in another one.
@@ -22,8 +20,7 @@ AboutBox::AboutBox(QWidget *parent)
     setPalette(palette);
 
     // Until the user moves it, the box sits in the middle of the screen.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    windows::centreOnDesktop(this);
 }
 
 AboutBox::~AboutBox() = default;
@@ -31,7 +28,7 @@ AboutBox::~AboutBox() = default;
 void AboutBox::buildControls()
 {
     // Before the controls, which take it.
-    setFont(fonts::dialogFont(font()));
+    setFont(fonts::dialogFont());
     ui = std::make_unique<Ui::AboutBox>();
     ui->setupUi(this);
     for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5})

@@ -9,21 +9,17 @@
 
 namespace Ui {
 class AboutBox;
-class AboutBoxWindow;
 }
 
 class AboutBox : public LazyForm {
     Q_OBJECT
 public:
-    explicit AboutBox(QWidget *parent = nullptr);
+    AboutBox();
     ~AboutBox() override;
 
 protected:
     void buildControls() override;
 
 private:
-    std::unique_ptr<Ui::AboutBoxWindow> window;
     std::unique_ptr<Ui::AboutBox> ui;
 };
-
-extern AboutBox *Form6;

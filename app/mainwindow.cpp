@@ -4,63 +4,36 @@
 #include "actions/scriptactionsdialog.h"
 #include "app/aboutbox.h"
 #include "editor/displaylines.h"
-#include "ui/errorbox.h"
-#include "ui/flowlayout.h"
-#include "ui/fonts.h"
-#include "ui/modal.h"
-#include "editor/pagefile.h"
-#include "ui/pictures.h"
 #include "editor/editorpane.h"
+#include "editor/pagefile.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
 #include "platform/shellopen.h"
+#include "snippets/snippetstore.h"
 #include "stylesheet/stylesheetdialog.h"
+#include "ui/errorbox.h"
+#include "ui/flowlayout.h"
+#include "ui/fonts.h"
+#include "ui/modal.h"
+#include "ui/pictures.h"
+#include "ui/windows.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTextBlock>
-
-#include <vector>
-
-MainWindow *htmledit = nullptr;
 
 namespace {
 
 const QString kMain = QStringLiteral("main");
-
-// The controls of each toolbar group, in toolbar order.
-const std::initializer_list<const char *> kStandardGroup = {
-    "ToolButton2", "ToolButton1", "ToolButton3", "ToolButton4", "ToolButton38", "ToolButton5",
-    "ToolButton34", "ToolButton35", "ToolButton31", "ToolButton32", "ToolButton33"};
-const std::initializer_list<const char *> kFormattingGroup = {
-    "ToolButton6", "ToolButton7", "ToolButton8", "ToolButton9", "ToolButton10", "ToolButton11",
-    "ToolButton12", "ToolButton13"};
-const std::initializer_list<const char *> kBasicGroup = {
-    "ToolButton14", "ToolButton15", "ToolButton16", "ToolButton17", "ToolButton18",
-    "ToolButton19", "ToolButton20", "ToolButton21"};
-const std::initializer_list<const char *> kFormsGroup = {
-    "ToolButton22", "ToolButton23", "ToolButton24", "ToolButton36", "ToolButton25",
-    "ToolButton26", "ToolButton37", "ToolButton27"};
-const std::initializer_list<const char *> kNotesGroup = {
-    "ToolButton28", "ToolButton29", "ToolButton30"};
-
-// The View items and the keys of _opt.conf that keep their check marks.
-struct GroupKey {
-    const char *item;
-    const char *key;
-};
-const GroupKey kGroupKeys[] = {
-    {"N30", "30"}, {"N31", "31"}, {"N32", "32"}, {"N33", "33"}, {"N34", "34"}};
 
 // A file dialog offers the name last chosen in it again.
 int runFileDialog(QFileDialog &dialog)
@@ -74,17 +47,10 @@ int runFileDialog(QFileDialog &dialog)
     return result;
 }
 
-void showWindow(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+MainWindow::MainWindow(const QString &dataDir)
+    : ui(std::make_unique<Ui::MainWindow>()), m_dataDir(dataDir)
 {
     ui->setupUi(this);
     // The design names each picture by its number (see ui/pictures.h).
@@ -101,13 +67,20 @@ MainWindow::MainWindow(QWidget *parent)
     // The client area below the menu is 674 x 435; the window opens in the
     // middle of the desktop.
     resize(674, 435 + menuBar()->sizeHint().height());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    windows::centreOnDesktop(this);
 
     // The design-time text is nobody's edit: the New of start-up replaces
     // it without asking.
     RichEdit1->document()->setModified(false);
-    FormCreate();
+    newPage();
+    m_options = std::make_unique<IniFile>(datapaths::optionsFile(m_dataDir));
+    restoreToolbarGroups();
+
+    m_snippetStore = std::make_unique<SnippetStore>(RichEdit1);
+    m_metadataDialog = std::make_unique<MetadataDialog>(m_dataDir);
+    m_styleSheetDialog = std::make_unique<StyleSheetDialog>();
+    m_scriptActionsDialog = std::make_unique<ScriptActionsDialog>(m_dataDir);
+    m_aboutBox = std::make_unique<AboutBox>();
 }
 
 MainWindow::~MainWindow() = default;
@@ -119,52 +92,10 @@ void MainWindow::setUpToolBar()
         flow->addWidget(control);
     // With every group hidden the toolbar stays as an empty strip.
     ToolBar1->setMinimumHeight(4);
-
-    const std::pair<const char *, QAction *> bound[] = {
-        {"ToolButton1", ui->Action2}, {"ToolButton3", ui->Action1}, {"ToolButton4", ui->save},
-        {"ToolButton38", ui->savepage}, {"ToolButton5", ui->Action4},
-        {"ToolButton35", ui->EditUndo1}, {"ToolButton31", ui->EditCut1},
-        {"ToolButton32", ui->EditCopy1}, {"ToolButton33", ui->EditPaste1},
-        {"ToolButton15", ui->but1}, {"ToolButton16", ui->but2}, {"ToolButton17", ui->but3},
-        {"ToolButton18", ui->but4}, {"ToolButton19", ui->but5}, {"ToolButton20", ui->but6},
-        {"ToolButton21", ui->but7}, {"ToolButton23", ui->but8}, {"ToolButton24", ui->but9},
-        {"ToolButton36", ui->but10}, {"ToolButton25", ui->but11}, {"ToolButton26", ui->but12},
-        {"ToolButton37", ui->but16}, {"ToolButton27", ui->but13}, {"ToolButton29", ui->but14},
-        {"ToolButton30", ui->but15}};
-    for (const auto &[name, action] : bound)
-        control<QToolButton>(QLatin1String(name))->setDefaultAction(action);
 }
 
 void MainWindow::setUpMenus()
 {
-    // A menu item bound to an action runs it and follows its availability;
-    // its caption and the shortcut it shows are its own. The main menu's
-    // items show their action's picture (one shared icon, parsed once); the
-    // context menu has none.
-    auto link = [](QAction *item, QAction *action, bool picture) {
-        connect(item, &QAction::triggered, action, &QAction::trigger);
-        connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
-        item->setEnabled(action->isEnabled());
-        if (picture)
-            item->setIcon(action->icon());
-    };
-    const std::pair<QAction *, QAction *> menuLinks[] = {
-        {ui->N2, ui->Action2}, {ui->N3, ui->Action1}, {ui->N57, ui->save},
-        {ui->N17, ui->savepage}, {ui->N9, ui->EditUndo1}, {ui->N10, ui->EditCut1},
-        {ui->N11, ui->EditCopy1}, {ui->N12, ui->EditPaste1}, {ui->N13, ui->EditSelectAll1},
-        {ui->N36, ui->but1}, {ui->N37, ui->but2}, {ui->N38, ui->but3}, {ui->N39, ui->but4},
-        {ui->N40, ui->but5}, {ui->N41, ui->but6}, {ui->N42, ui->but7}, {ui->N47, ui->but8},
-        {ui->N48, ui->but9}, {ui->N49, ui->but10}, {ui->N50, ui->but11}, {ui->N51, ui->but12},
-        {ui->multiline1, ui->but16}, {ui->N52, ui->but13}, {ui->Java1, ui->but14},
-        {ui->N53, ui->but15}, {ui->N8, ui->Action4}};
-    for (const auto &[item, action] : menuLinks)
-        link(item, action, true);
-    const std::pair<QAction *, QAction *> popupLinks[] = {
-        {ui->N23, ui->EditUndo1}, {ui->N24, ui->EditCut1}, {ui->N21, ui->EditCopy1},
-        {ui->N22, ui->EditPaste1}, {ui->N25, ui->EditSelectAll1}, {ui->N26, ui->Action4}};
-    for (const auto &[item, action] : popupLinks)
-        link(item, action, false);
-
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({ui->N23, ui->N24, ui->N21, ui->N22, ui->N25});
@@ -182,10 +113,6 @@ void MainWindow::setUpMenus()
             if (a->isSeparator() && name != names.end())
                 a->setObjectName(QLatin1String(*name++));
     }
-
-    // Actions with shortcuts of their own answer them anywhere in the window.
-    addActions({ui->EditCut1, ui->EditCopy1, ui->EditPaste1, ui->EditSelectAll1,
-                ui->EditUndo1, ui->Action2, ui->Action1, ui->save, ui->savepage, ui->Action4});
 }
 
 void MainWindow::setUpStatusBar()
@@ -223,18 +150,13 @@ void MainWindow::setUpPane()
     RichEdit1->setFocus();
     setFocusProxy(RichEdit1);
 
-    connect(RichEdit1, &QPlainTextEdit::textChanged, this, &MainWindow::RichEdit1Change);
-    connect(RichEdit1, &EditorPane::keyDown, this, &MainWindow::RichEdit1KeyDown);
-    connect(RichEdit1, &EditorPane::mouseDown, this, &MainWindow::RichEdit1MouseDown);
+    connect(RichEdit1, &QPlainTextEdit::textChanged, this, &MainWindow::markModified);
+    connect(RichEdit1, &EditorPane::keyDown, this, &MainWindow::updateCaretPanel);
+    connect(RichEdit1, &EditorPane::mouseDown, this, &MainWindow::updateCaretPanel);
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(at));
     });
 
-    connect(ui->EditCut1, &QAction::triggered, RichEdit1, &QPlainTextEdit::cut);
-    connect(ui->EditCopy1, &QAction::triggered, RichEdit1, &QPlainTextEdit::copy);
-    connect(ui->EditPaste1, &QAction::triggered, RichEdit1, &QPlainTextEdit::paste);
-    connect(ui->EditSelectAll1, &QAction::triggered, RichEdit1, &QPlainTextEdit::selectAll);
-    connect(ui->EditUndo1, &QAction::triggered, RichEdit1, &QPlainTextEdit::undo);
     connect(RichEdit1, &QPlainTextEdit::copyAvailable, this, &MainWindow::updateEditActions);
     connect(RichEdit1, &QPlainTextEdit::undoAvailable, this, &MainWindow::updateEditActions);
     connect(RichEdit1, &QPlainTextEdit::textChanged, this, &MainWindow::updateEditActions);
@@ -242,7 +164,7 @@ void MainWindow::setUpPane()
     updateEditActions();
 }
 
-QFileDialog *MainWindow::OpenDialog()
+QFileDialog *MainWindow::openDialog()
 {
     if (m_openDialog)
         return m_openDialog;
@@ -257,7 +179,7 @@ QFileDialog *MainWindow::OpenDialog()
     return m_openDialog;
 }
 
-QFileDialog *MainWindow::SaveDialog()
+QFileDialog *MainWindow::saveDialog()
 {
     if (m_saveDialog)
         return m_saveDialog;
@@ -271,42 +193,6 @@ QFileDialog *MainWindow::SaveDialog()
                                   QStringLiteral("Text File (*.txt)"), QStringLiteral("JavaScripr (*.js)"),
                                   QStringLiteral("Style Sheets (*.css)"), QStringLiteral("Any File (*.*)")});
     return m_saveDialog;
-}
-
-void MainWindow::connectCommands()
-{
-    using Slot = void (MainWindow::*)();
-    const std::pair<QAction *, Slot> actions[] = {
-        {ui->N5, &MainWindow::N5Click}, {ui->N64, &MainWindow::N64Click},
-        {ui->N19, &MainWindow::N19Click}, {ui->CSS1, &MainWindow::CSS1Click},
-        {ui->N56, &MainWindow::N56Click}, {ui->N66, &MainWindow::N66Click},
-        {ui->N30, &MainWindow::N30Click}, {ui->N31, &MainWindow::N31Click},
-        {ui->N32, &MainWindow::N32Click}, {ui->N33, &MainWindow::N33Click},
-        {ui->N34, &MainWindow::N34Click},
-        {ui->Action2, &MainWindow::Action2Execute}, {ui->Action1, &MainWindow::Action1Execute},
-        {ui->savepage, &MainWindow::savepageExecute}, {ui->save, &MainWindow::saveExecute},
-        {ui->Action4, &MainWindow::Action4Execute},
-        {ui->but1, &MainWindow::but1Execute}, {ui->but2, &MainWindow::but2Execute},
-        {ui->but3, &MainWindow::but3Execute}, {ui->but4, &MainWindow::but4Execute},
-        {ui->but5, &MainWindow::but5Execute}, {ui->but6, &MainWindow::but6Execute},
-        {ui->but7, &MainWindow::but7Execute}, {ui->but8, &MainWindow::but8Execute},
-        {ui->but9, &MainWindow::but9Execute}, {ui->but10, &MainWindow::but10Execute},
-        {ui->but11, &MainWindow::but11Execute}, {ui->but12, &MainWindow::but12Execute},
-        {ui->but13, &MainWindow::but13Execute}, {ui->but14, &MainWindow::but14Execute},
-        {ui->but15, &MainWindow::but15Execute}, {ui->but16, &MainWindow::but16Execute},
-        {ui->ICQ2, &MainWindow::ICQ2Click}, {ui->N62, &MainWindow::N62Click},
-        {ui->N63, &MainWindow::N63Click}, {ui->ICQ3, &MainWindow::ICQ3Click},
-        {ui->N59, &MainWindow::N59Click}, {ui->N60, &MainWindow::N60Click}};
-    for (const auto &[action, slot] : actions)
-        connect(action, &QAction::triggered, this, slot);
-
-    const std::pair<QToolButton *, Slot> buttons[] = {
-        {ui->ToolButton7, &MainWindow::ToolButton7Click}, {ui->ToolButton8, &MainWindow::ToolButton8Click},
-        {ui->ToolButton9, &MainWindow::ToolButton9Click}, {ui->ToolButton10, &MainWindow::ToolButton10Click},
-        {ui->ToolButton11, &MainWindow::ToolButton11Click}, {ui->ToolButton12, &MainWindow::ToolButton12Click},
-        {ui->ToolButton13, &MainWindow::ToolButton13Click}};
-    for (const auto &[button, slot] : buttons)
-        connect(button, &QToolButton::clicked, this, slot);
 }
 
 QString MainWindow::panelText(int index) const
@@ -330,18 +216,7 @@ bool MainWindow::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-// ---------------------------------------------------------------- start-up
-
-void MainWindow::FormCreate()
-{
-    m_dataDir = datapaths::current();
-    Action2Execute();
-    m_options = std::make_unique<IniFile>(datapaths::optionsFile(m_dataDir));
-    for (const GroupKey &group : kGroupKeys) {
-        if (m_options->readInteger(kMain, QLatin1String(group.key), 1) == 0)
-            control<QAction>(QLatin1String(group.item))->trigger();
-    }
-}
+// ---------------------------------------------------------------- start and close
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
@@ -349,43 +224,26 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    FormClose();
+    saveToolbarGroups();
     event->accept();
     // Closing the main window ends the program, whatever else is shown.
     QCoreApplication::quit();
 }
 
-void MainWindow::FormClose()
-{
-    // A failed write is reported, and the window closes all the same: the
-    // user asked to leave, and the toolbar layout is not worth keeping them.
-    guarded([&] {
-        for (const GroupKey &group : kGroupKeys)
-            m_options->writeInteger(kMain, QLatin1String(group.key),
-                                    control<QAction>(QLatin1String(group.item))->isChecked() ? 1 : 0);
-        m_options->writeInteger(kMain, QStringLiteral("num"), 0);
-    });
-}
-
 // ---------------------------------------------------------------- window
 
-void MainWindow::RichEdit1Change()
+void MainWindow::markModified()
 {
     setPanelText(1, QStringLiteral("Изменен"));
 }
 
-void MainWindow::RichEdit1KeyDown()
+void MainWindow::updateCaretPanel()
 {
     const QPoint at = m_lines->lineAndColumn(RichEdit1->textCursor().selectionEnd());
     // Far ahead of the idle count, just after a big page was opened, the
     // line is estimated and marked so.
     const QString mark = m_lines->estimated() ? QStringLiteral("~") : QString();
     setPanelText(2, QStringLiteral("%1%2 : %3").arg(mark).arg(at.y()).arg(at.x()));
-}
-
-void MainWindow::RichEdit1MouseDown()
-{
-    RichEdit1KeyDown();
 }
 
 void MainWindow::updateEditActions()
@@ -399,37 +257,23 @@ void MainWindow::updateEditActions()
     ui->EditUndo1->setEnabled(RichEdit1->document()->isUndoAvailable());
 }
 
-void MainWindow::N5Click()
-{
-    close();
-}
+void MainWindow::quit() { close(); }
 
-void MainWindow::N64Click()
+void MainWindow::undo() { RichEdit1->undo(); }
+void MainWindow::cut() { RichEdit1->cut(); }
+void MainWindow::copy() { RichEdit1->copy(); }
+void MainWindow::paste() { RichEdit1->paste(); }
+void MainWindow::selectAll() { RichEdit1->selectAll(); }
+
+void MainWindow::showHelp()
 {
     guarded([&] { shellopen::open(datapaths::helpPage(m_dataDir)); });
 }
 
-void MainWindow::N19Click() { showWindow(Form2); }
-void MainWindow::CSS1Click() { showWindow(Form4); }
-void MainWindow::N56Click() { showWindow(Form5); }
-void MainWindow::N66Click() { showWindow(Form6); }
-
-// ---------------------------------------------------------------- toolbar groups
-
-void MainWindow::toggleGroup(const char *item, std::initializer_list<const char *> controls)
-{
-    // The item's check mark has already flipped: it now says whether the
-    // group is shown.
-    const bool shown = control<QAction>(QLatin1String(item))->isChecked();
-    for (const char *name : controls)
-        control<QWidget>(QLatin1String(name))->setVisible(shown);
-}
-
-void MainWindow::N30Click() { toggleGroup("N30", kStandardGroup); }
-void MainWindow::N31Click() { toggleGroup("N31", kFormattingGroup); }
-void MainWindow::N32Click() { toggleGroup("N32", kBasicGroup); }
-void MainWindow::N33Click() { toggleGroup("N33", kFormsGroup); }
-void MainWindow::N34Click() { toggleGroup("N34", kNotesGroup); }
+void MainWindow::showMetadataDialog() { windows::bringToFront(m_metadataDialog.get()); }
+void MainWindow::showStyleSheetDialog() { windows::bringToFront(m_styleSheetDialog.get()); }
+void MainWindow::showScriptActionsDialog() { windows::bringToFront(m_scriptActionsDialog.get()); }
+void MainWindow::showAboutBox() { windows::bringToFront(m_aboutBox.get()); }
 
 // ---------------------------------------------------------------- document commands
 
@@ -452,7 +296,7 @@ bool MainWindow::confirmDiscard()
     if (answer != saveButton)
         return true;
     bool saved = false;
-    guarded([&] { saved = saveCurrent(); });
+    guarded([&] { saved = saveUnderCurrentName(); });
     return saved;
 }
 
@@ -467,7 +311,7 @@ void MainWindow::markSaved()
     RichEdit1->document()->setModified(false);
 }
 
-void MainWindow::Action2Execute()
+void MainWindow::newPage()
 {
     if (!confirmDiscard())
         return;
@@ -481,14 +325,14 @@ void MainWindow::Action2Execute()
     setPanelText(1, QString());
 }
 
-void MainWindow::Action1Execute()
+void MainWindow::openPage()
 {
     guarded([&] {
-        if (!confirmDiscard() || runFileDialog(*OpenDialog()) != QDialog::Accepted) {
+        if (!confirmDiscard() || runFileDialog(*openDialog()) != QDialog::Accepted) {
             RichEdit1->setFocus();
             return;
         }
-        const QString path = OpenDialog()->selectedFiles().value(0);
+        const QString path = openDialog()->selectedFiles().value(0);
         // The file is read before the pane is touched, so a file that
         // cannot be read leaves the page as it was.
         const QString text = pagefile::read(path);
@@ -502,11 +346,11 @@ void MainWindow::Action1Execute()
     });
 }
 
-bool MainWindow::saveAs()
+bool MainWindow::saveUnderNewName()
 {
-    if (runFileDialog(*SaveDialog()) != QDialog::Accepted)
+    if (runFileDialog(*saveDialog()) != QDialog::Accepted)
         return false;
-    m_fileName = SaveDialog()->selectedFiles().value(0);
+    m_fileName = saveDialog()->selectedFiles().value(0);
     if (m_fileName.isEmpty()) {
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;
@@ -518,7 +362,7 @@ bool MainWindow::saveAs()
     return true;
 }
 
-bool MainWindow::saveCurrent()
+bool MainWindow::saveUnderCurrentName()
 {
     // Without a dialog only while the flag says saved and the name still
     // names the page on show; any other case asks for a name.
@@ -527,20 +371,20 @@ bool MainWindow::saveCurrent()
         markSaved();
         return true;
     }
-    return saveAs();
+    return saveUnderNewName();
 }
 
-void MainWindow::savepageExecute()
+void MainWindow::saveAs()
 {
-    guarded([&] { saveAs(); });
+    guarded([&] { saveUnderNewName(); });
 }
 
-void MainWindow::saveExecute()
+void MainWindow::save()
 {
-    guarded([&] { saveCurrent(); });
+    guarded([&] { saveUnderCurrentName(); });
 }
 
-void MainWindow::Action4Execute()
+void MainWindow::preview()
 {
     guarded([&] {
         const QString path = datapaths::previewFile(m_dataDir);

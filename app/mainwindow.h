@@ -1,20 +1,25 @@
 #pragma once
 // The main window: the editing pane, the toolbar of two rows, the menus and
-// the status bar, and every command of the window. The snippet commands'
-// bodies live beside the snippet store (snippets/snippetcommands.cpp).
+// the status bar, and every command of the window. It owns the program's
+// other windows, which stay independent of it on the desktop (not its
+// children: a child window would be kept above it and minimised with it).
 
-#include <QFileDialog>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
 
+class AboutBox;
+class DisplayLines;
+class EditorPane;
 class IniFile;
+class MetadataDialog;
+class QFileDialog;
 class QLabel;
 class QMenu;
-class QToolButton;
-class EditorPane;
-class DisplayLines;
+class ScriptActionsDialog;
+class SnippetStore;
+class StyleSheetDialog;
+struct ToolbarGroup;
 
 namespace Ui {
 class MainWindow;
@@ -23,7 +28,8 @@ class MainWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // dataDir: where the program's own files are, as start-up found it.
+    explicit MainWindow(const QString &dataDir);
     ~MainWindow() override;
 
     EditorPane *RichEdit1 = nullptr;
@@ -31,105 +37,82 @@ public:
     QMenu *PopupMenu1 = nullptr;
     // The two file dialogs, made on first use (they are slow to build and
     // most runs need neither at start).
-    QFileDialog *OpenDialog();
-    QFileDialog *SaveDialog();
+    QFileDialog *openDialog();
+    QFileDialog *saveDialog();
 
     // The texts of the four status bar panels (index 0 to 3).
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
 
     const QString &currentFileName() const { return m_fileName; }
-    const QString &dataDirectory() const { return m_dataDir; }
-    IniFile &options() { return *m_options; }
+
+    // The other windows.
+    SnippetStore *snippetStore() const { return m_snippetStore.get(); }
+    MetadataDialog *metadataDialog() const { return m_metadataDialog.get(); }
+    StyleSheetDialog *styleSheetDialog() const { return m_styleSheetDialog.get(); }
+    ScriptActionsDialog *scriptActionsDialog() const { return m_scriptActionsDialog.get(); }
+    AboutBox *aboutBox() const { return m_aboutBox.get(); }
 
     // The named child (action, menu, button) for code that works by name.
     template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
 
 public Q_SLOTS:
-    // Window
-    void FormCreate();
-    void RichEdit1Change();
-    void RichEdit1KeyDown();
-    void RichEdit1MouseDown();
-    void N5Click();
-    void N64Click();
-    void N19Click();
-    void CSS1Click();
-    void N56Click();
-    void N66Click();
+    // File
+    void newPage();
+    void openPage();
+    void save();
+    void saveAs();
+    void preview();
+    void quit();
 
-    // Toolbar groups
-    void N30Click();
-    void N31Click();
-    void N32Click();
-    void N33Click();
-    void N34Click();
+    // Edit
+    void undo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
 
-    // Document commands
-    void Action2Execute();
-    void Action1Execute();
-    void savepageExecute();
-    void saveExecute();
-    void Action4Execute();
-
-    // Snippet commands
-    void but1Execute();
-    void but2Execute();
-    void but3Execute();
-    void but4Execute();
-    void but5Execute();
-    void but6Execute();
-    void but7Execute();
-    void but8Execute();
-    void but9Execute();
-    void but10Execute();
-    void but11Execute();
-    void but12Execute();
-    void but13Execute();
-    void but14Execute();
-    void but15Execute();
-    void but16Execute();
-    void ToolButton7Click();
-    void ToolButton8Click();
-    void ToolButton9Click();
-    void ToolButton10Click();
-    void ToolButton11Click();
-    void ToolButton12Click();
-    void ToolButton13Click();
-    void ICQ2Click();
-    void N62Click();
-    void N63Click();
-    void ICQ3Click();
-    void N59Click();
-    void N60Click();
+    // The other windows and the help page
+    void showHelp();
+    void showMetadataDialog();
+    void showStyleSheetDialog();
+    void showScriptActionsDialog();
+    void showAboutBox();
 
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormClose();
     void setUpToolBar();
     void setUpMenus();
     void setUpStatusBar();
     void setUpPane();
     void connectCommands();
-    void toggleGroup(const char *item, std::initializer_list<const char *> controls);
+    void toggleToolbarGroup(const ToolbarGroup &group);
+    void restoreToolbarGroups();
+    void saveToolbarGroups();
+    void markModified();
+    void updateCaretPanel();
     void updateEditActions();
     bool confirmDiscard();
-    bool saveAs();
-    bool saveCurrent();
+    bool saveUnderNewName();
+    bool saveUnderCurrentName();
     void markSaved();
     void writeDocument(const QString &path);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<IniFile> m_options;
-    QFileDialog *m_openDialog = nullptr;
+    QFileDialog *m_openDialog = nullptr;   // children: they are modal to this window
     QFileDialog *m_saveDialog = nullptr;
     DisplayLines *m_lines = nullptr;   // a child of the pane
     QLabel *m_panels[4] = {};
     QString m_dataDir;
     QString m_fileName;
-};
 
-extern MainWindow *htmledit;
+    std::unique_ptr<SnippetStore> m_snippetStore;
+    std::unique_ptr<MetadataDialog> m_metadataDialog;
+    std::unique_ptr<StyleSheetDialog> m_styleSheetDialog;
+    std::unique_ptr<ScriptActionsDialog> m_scriptActionsDialog;
+    std::unique_ptr<AboutBox> m_aboutBox;
+};

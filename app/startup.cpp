@@ -1,12 +1,8 @@
 #include "app/startup.h"
 
-#include "actions/scriptactionsdialog.h"
 #include "app/mainwindow.h"
+#include "platform/datapaths.h"
 #include "ui/extensionstyle.h"
-#include "app/aboutbox.h"
-#include "metadata/metadatadialog.h"
-#include "snippets/snippetstore.h"
-#include "stylesheet/stylesheetdialog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -30,7 +26,7 @@ static void loadPictures()
 
 namespace startup {
 
-void createForms()
+void prepare()
 {
     // The painter shares large fills out to the toolkit's pool of threads,
     // which may grow to one thread per core: on a many-core machine the main
@@ -40,28 +36,6 @@ void createForms()
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     loadPictures();
     ExtensionStyle::install();
-    htmledit = new MainWindow;
-    hiddenform = new SnippetStore;
-    Form2 = new MetadataDialog;
-    Form4 = new StyleSheetDialog;
-    Form5 = new ScriptActionsDialog;
-    Form6 = new AboutBox;
-}
-
-void destroyForms()
-{
-    delete Form6;
-    Form6 = nullptr;
-    delete Form5;
-    Form5 = nullptr;
-    delete Form4;
-    Form4 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    delete hiddenform;
-    hiddenform = nullptr;
-    delete htmledit;
-    htmledit = nullptr;
 }
 
 int run(int argc, char **argv)
@@ -90,11 +64,10 @@ int run(int argc, char **argv)
         }
     }
 
-    createForms();
-    htmledit->show();
-    const int code = QApplication::exec();
-    destroyForms();
-    return code;
+    prepare();
+    MainWindow window(datapaths::current());
+    window.show();
+    return QApplication::exec();
 }
 
 } // namespace startup

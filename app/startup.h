@@ -1,17 +1,13 @@
 #pragma once
-// Start-up: the six windows in their order of creation, the message loop,
-// and the end of the run.
+// Start-up: what the windows need before the first of them is made, the
+// main window (which makes the others) in the data directory of the start,
+// and the message loop.
 
 namespace startup {
 
-// Creates the six forms: the main window first (so it is the application's
-// main window and its creation runs before any other form exists), then the
-// snippet store, the metadata dialog, the style sheet dialog, the script
-// actions dialog and the About box. Needs a QApplication.
-void createForms();
-
-// Destroys the six forms, as the end of the application does.
-void destroyForms();
+// The program's pictures and style, and a small pool of painting threads.
+// Needs a QApplication; the tests call it as start-up does.
+void prepare();
 
 // The whole program: command-line arguments are ignored.
 int run(int argc, char **argv);

@@ -36,7 +36,7 @@ int countFromTop(QTextDocument *doc, const QTextBlock &target)
 void caretCost(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    EditorPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = mainWindow()->RichEdit1;
     DisplayLines *lines = programLines();
     QTextDocument *doc = pane->document();
     bare->setPlainText(ws.text);
@@ -56,7 +56,7 @@ void caretCost(const Workspace &ws, QPlainTextEdit *bare)
         std::printf("caret_cost line=%d lookup=%.2f us  key_press=%.3f ms (bare pane %.3f ms)  "
                     "count_from_top=%.2f ms  panel \"%s\"\n",
                     line, median(lookups), keys.program, keys.floor, median(walks),
-                    qPrintable(htmledit->panelText(2)));
+                    qPrintable(mainWindow()->panelText(2)));
     }
 }
 

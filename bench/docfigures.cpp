@@ -28,7 +28,7 @@ void openFigure(const Workspace &ws, QPlainTextEdit *bare)
                        [&] {
                            openInProgram(ws.pagePath);
                            showNow();
-                           opened = opened && htmledit->RichEdit1->blockCount() == ws.text.count(u'\n') + 1;
+                           opened = opened && mainWindow()->RichEdit1->blockCount() == ws.text.count(u'\n') + 1;
                        }};
     const Side floor{[&] {
                          bare->setPlainText(small);
@@ -67,7 +67,7 @@ void saveFigure(const Workspace &ws)
 
     // Where the time goes: the encoding alone, and the floor's write made
     // durable as the program's is.
-    const Side encoding{{}, [] { pagefile::encode(*htmledit->RichEdit1->document()); }};
+    const Side encoding{{}, [] { pagefile::encode(*mainWindow()->RichEdit1->document()); }};
     const Side durable{[&] { QFile::remove(floorPath); },
                        [&] {
                            QFile file(floorPath);

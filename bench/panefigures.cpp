@@ -44,7 +44,7 @@ void takeOut(QPlainTextEdit *pane, int at, qsizetype length, bool *pending)
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    EditorPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = mainWindow()->RichEdit1;
     const int caret = pane->document()->lastBlock().position() + 10;
     placeCaret(pane, caret);
     waitForIdleLayout();
@@ -53,19 +53,19 @@ void caretFigure(const Workspace &ws, QPlainTextEdit *bare)
     const Medians m = timePair(41, alternateKeys(pane, Qt::Key_Left, Qt::Key_Right),
                                alternateKeys(bare, Qt::Key_Left, Qt::Key_Right));
     const QString expected = QStringLiteral("%1 : ").arg(pane->document()->lastBlock().firstLineNumber());
-    const bool exact = htmledit->panelText(2).startsWith(expected);
+    const bool exact = mainWindow()->panelText(2).startsWith(expected);
     report(QStringLiteral("caret_text_end"), m.program / m.floor, QStringLiteral("1.2"),
-           both(m, QStringLiteral("ms"), 3) + QStringLiteral(", panel \"%1\"").arg(htmledit->panelText(2))
+           both(m, QStringLiteral("ms"), 3) + QStringLiteral(", panel \"%1\"").arg(mainWindow()->panelText(2))
                + (exact ? QString() : QStringLiteral("; expected line %1").arg(expected)));
 }
 
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    EditorPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = mainWindow()->RichEdit1;
     const int middle = pane->document()->findBlockByNumber(pane->blockCount() / 2).position() + 7;
-    hiddenform->ensureControls();
-    const QString snippet = hiddenform->Edit4->text();
+    mainWindow()->snippetStore()->ensureControls();
+    const QString snippet = mainWindow()->snippetStore()->templateText(QStringLiteral("Edit4"));
     const QString users = QStringLiteral("текст пользователя");
     QClipboard *clipboard = QGuiApplication::clipboard();
     bool programPending = false, floorPending = false, inserted = true;
@@ -74,8 +74,8 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
                            takeOut(pane, middle, snippet.size(), &programPending);
                            clipboard->setText(users);
                            // The snippet goes in only while the pane has the focus.
-                           htmledit->activateWindow();
-                           if (!QTest::qWaitForWindowActive(htmledit))
+                           mainWindow()->activateWindow();
+                           if (!QTest::qWaitForWindowActive(mainWindow()))
                                qWarning("the main window is not active");
                            pane->setFocus();
                            placeCaret(pane, middle);
@@ -83,7 +83,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
                            before = pane->document()->characterCount();
                        },
                        [&] {
-                           htmledit->control<QAction>(QStringLiteral("but4"))->trigger();
+                           mainWindow()->control<QAction>(QStringLiteral("but4"))->trigger();
                            showNow();
                            programPending = true;
                        },
@@ -115,7 +115,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
 
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
-    EditorPane *pane = htmledit->RichEdit1;
+    EditorPane *pane = mainWindow()->RichEdit1;
     showInProgram(ws.longLinePath);
     const bool opened = pane->blockCount() == 1;
     const int middle = pane->document()->characterCount() / 2;

@@ -10,6 +10,7 @@
 #include "editor/editorpane.h"
 #include "app/startup.h"
 #include "platform/cp1251.h"
+#include "platform/datapaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,12 +51,12 @@ Medians children(const Workspace &ws, int rounds, const QStringList &program, co
 
 QString sizeArgument()
 {
-    return QStringLiteral("%1x%2").arg(htmledit->width()).arg(htmledit->height());
+    return QStringLiteral("%1x%2").arg(mainWindow()->width()).arg(mainWindow()->height());
 }
 
 QString paneSizeArgument()
 {
-    return QStringLiteral("%1x%2").arg(htmledit->RichEdit1->width()).arg(htmledit->RichEdit1->height());
+    return QStringLiteral("%1x%2").arg(mainWindow()->RichEdit1->width()).arg(mainWindow()->RichEdit1->height());
 }
 
 QSize parseSize(const QString &text)
@@ -87,20 +88,21 @@ int startupChild(bool program, const QString &size, int argc, char **argv)
     clock.start();
     QApplication app(argc, argv);
     if (program) {
-        startup::createForms();
-        htmledit->show();
-        waitUntilPainted(htmledit->RichEdit1->viewport());
-    } else {
-        QMainWindow window;
-        auto *pane = new QPlainTextEdit(&window);
-        window.setCentralWidget(pane);
-        window.resize(parseSize(size));
+        // What the program's start does, up to the first paint of its pane.
+        startup::prepare();
+        MainWindow window(datapaths::current());
         window.show();
-        waitUntilPainted(pane->viewport());
+        waitUntilPainted(window.RichEdit1->viewport());
+        std::printf("%f\n", double(clock.nsecsElapsed()) / 1e6);
+        return 0;
     }
+    QMainWindow window;
+    auto *pane = new QPlainTextEdit(&window);
+    window.setCentralWidget(pane);
+    window.resize(parseSize(size));
+    window.show();
+    waitUntilPainted(pane->viewport());
     std::printf("%f\n", double(clock.nsecsElapsed()) / 1e6);
-    if (program)
-        startup::destroyForms();
     return 0;
 }
 
@@ -110,7 +112,7 @@ int rssChild(bool program, const QString &path, const QString &size, int argc, c
     if (program) {
         startProgram();
         openInProgram(path);
-        waitUntilPainted(htmledit->RichEdit1->viewport());
+        waitUntilPainted(mainWindow()->RichEdit1->viewport());
         waitForIdleLayout();
     } else {
         QPlainTextEdit pane;

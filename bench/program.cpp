@@ -7,6 +7,7 @@
 #include "ui/modal.h"
 #include "editor/editorpane.h"
 #include "app/startup.h"
+#include "platform/datapaths.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,19 +19,29 @@
 
 namespace bench {
 
+namespace {
+std::unique_ptr<MainWindow> window;
+}
+
+MainWindow *mainWindow()
+{
+    return window.get();
+}
+
 void startProgram()
 {
-    startup::createForms();
-    htmledit->show();
-    if (!QTest::qWaitForWindowExposed(htmledit))
+    startup::prepare();
+    window = std::make_unique<MainWindow>(datapaths::current());
+    mainWindow()->show();
+    if (!QTest::qWaitForWindowExposed(mainWindow()))
         qWarning("the main window was never shown");
-    htmledit->activateWindow();
+    mainWindow()->activateWindow();
     waitForIdleLayout();
 }
 
 void stopProgram()
 {
-    startup::destroyForms();
+    window.reset();
 }
 
 void openInProgram(const QString &path)
@@ -43,32 +54,32 @@ void openInProgram(const QString &path)
         return int(QDialog::Accepted);
     });
     // Nothing to ask about: the page on show is the bench's own.
-    htmledit->RichEdit1->document()->setModified(false);
-    htmledit->control<QAction>(QStringLiteral("Action1"))->trigger();
+    mainWindow()->RichEdit1->document()->setModified(false);
+    mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
     modal::setResponder({});
 }
 
 void showInProgram(const QString &path)
 {
-    if (htmledit->currentFileName() != path || htmledit->RichEdit1->document()->isModified())
+    if (mainWindow()->currentFileName() != path || mainWindow()->RichEdit1->document()->isModified())
         openInProgram(path);
     waitForIdleLayout();
 }
 
 void newPageInProgram()
 {
-    htmledit->RichEdit1->document()->setModified(false);
-    htmledit->control<QAction>(QStringLiteral("Action2"))->trigger();
+    mainWindow()->RichEdit1->document()->setModified(false);
+    mainWindow()->control<QAction>(QStringLiteral("Action2"))->trigger();
 }
 
 void saveInProgram()
 {
-    htmledit->control<QAction>(QStringLiteral("save"))->trigger();
+    mainWindow()->control<QAction>(QStringLiteral("save"))->trigger();
 }
 
 DisplayLines *programLines()
 {
-    return htmledit->RichEdit1->findChild<DisplayLines *>();
+    return mainWindow()->RichEdit1->findChild<DisplayLines *>();
 }
 
 void waitForIdleLayout()
@@ -80,7 +91,7 @@ void waitForIdleLayout()
 
 std::unique_ptr<QPlainTextEdit> barePane()
 {
-    const QPlainTextEdit *model = htmledit->RichEdit1;
+    const QPlainTextEdit *model = mainWindow()->RichEdit1;
     auto pane = std::make_unique<QPlainTextEdit>();
     // The same face and size, with the toolkit's defaults for the rest.
     QFont font;

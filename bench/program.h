@@ -10,13 +10,15 @@
 #include <memory>
 
 class DisplayLines;
+class MainWindow;
 class QPlainTextEdit;
 
 namespace bench {
 
-// The six forms, the main window shown with its New page.
+// The program's windows, the main window shown with its New page.
 void startProgram();
 void stopProgram();
+MainWindow *mainWindow();
 
 // The program's File > Open of the page at path, the dialog answered.
 void openInProgram(const QString &path);

@@ -1,8 +1,8 @@
 #include "metadata/metadatadialog.h"
 #include "ui_metadatadialog.h"
-#include "ui_metadatadialogwindow.h"
 
 #include "ui/errorbox.h"
+#include "ui/windows.h"
 #include "metadata/mdskeys.h"
 #include "platform/datapaths.h"
 
@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
-
-MetadataDialog *Form2 = nullptr;
 
 namespace {
 
@@ -45,14 +43,12 @@ QString flagText(const QCheckBox *box)
 
 } // namespace
 
-MetadataDialog::MetadataDialog(QWidget *parent)
-    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::MetadataDialogWindow>())
+MetadataDialog::MetadataDialog(const QString &dataDir)
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    window->setupUi(this);
-    setFixedSize(size());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    FormCreate();
+    windows::setUpFixed(this, "Form2", QStringLiteral("Редактор дополнительных полей"), QSize(473, 305));
+    windows::centreOnDesktop(this);
+    readSettings(dataDir);
 }
 
 MetadataDialog::~MetadataDialog() = default;
@@ -67,8 +63,9 @@ void MetadataDialog::buildControls()
     // tab row straight to the page (the arrow keys on the row change pages).
     for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
         arrow->setFocusPolicy(Qt::NoFocus);
-    connect(ui->Button1, &QPushButton::clicked, this, &MetadataDialog::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &MetadataDialog::Button2Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &MetadataDialog::writeSettings);
+    // "Отмена" writes nothing and resets nothing: the texts wait for a later OK.
+    connect(ui->Button2, &QPushButton::clicked, this, &QWidget::hide);
     showRead();
 }
 
@@ -90,9 +87,9 @@ void MetadataDialog::fitToFont()
 
 // The file is read once, at creation; from then on the dialog's controls
 // are its only copy, and reading never creates or changes the file.
-void MetadataDialog::FormCreate()
+void MetadataDialog::readSettings(const QString &dataDir)
 {
-    m_settings = IniFile(datapaths::metadataFile(datapaths::current()));
+    m_settings = IniFile(datapaths::metadataFile(dataDir));
     using namespace mdskeys;
     auto text = [&](const char *key, const QString &def) {
         return m_settings.readString(section(), QLatin1String(key), def);
@@ -127,7 +124,7 @@ void MetadataDialog::showRead()
 // Each key goes to the file as it is written. A file that cannot be
 // written fails at the first key, before the dialog hides, so the user
 // still has the texts in front of them and can try again.
-void MetadataDialog::Button1Click()
+void MetadataDialog::writeSettings()
 {
     // Pressed from code before the dialog was ever shown, it writes what the
     // dialog would have shown.
@@ -153,10 +150,4 @@ void MetadataDialog::Button1Click()
         write(kCheck5, flagText(ui->CheckBox5));
         write(kCss, ui->Edit1->text());
     });
-}
-
-// Nothing is written and nothing is reset: the texts wait for a later OK.
-void MetadataDialog::Button2Click()
-{
-    hide();
 }

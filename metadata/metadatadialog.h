@@ -10,19 +10,18 @@
 
 namespace Ui {
 class MetadataDialog;
-class MetadataDialogWindow;
 }
 
 class MetadataDialog : public LazyForm {
     Q_OBJECT
 public:
-    explicit MetadataDialog(QWidget *parent = nullptr);
+    // dataDir: whose _mds.conf the dialog shows and writes, for its whole life.
+    explicit MetadataDialog(const QString &dataDir);
     ~MetadataDialog() override;
 
 public Q_SLOTS:
-    void FormCreate();
-    void Button1Click();
-    void Button2Click();
+    // "OK": the texts and switches go to the file and the dialog hides.
+    void writeSettings();
 
 protected:
     void buildControls() override;
@@ -36,15 +35,13 @@ private:
         QString css;
     };
 
+    void readSettings(const QString &dataDir);
     void fitToFont();
     void showRead();
 
-    std::unique_ptr<Ui::MetadataDialogWindow> window;
     std::unique_ptr<Ui::MetadataDialog> ui;
     // The settings file of the data directory at creation, for the dialog's
     // whole life, even when New later reads another directory's file.
     IniFile m_settings{QString()};
     Read m_read;
 };
-
-extern MetadataDialog *Form2;

@@ -1,9 +1,7 @@
 #include "snippets/snippetstore.h"
 #include "ui_snippetstore.h"
-#include "ui_snippetstorewindow.h"
 
-#include "app/mainwindow.h"
-#include "editor/editorpane.h"
+#include "ui/windows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,13 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-SnippetStore *hiddenform = nullptr;
-
-SnippetStore::SnippetStore(QWidget *parent)
-    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::SnippetStoreWindow>())
+SnippetStore::SnippetStore(QPlainTextEdit *pane)
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_pane(pane)
 {
-    window->setupUi(this);
-    setFixedSize(size());
+    windows::setUpFixed(this, "hiddenform", QStringLiteral("hiddenform"), QSize(400, 420));
 }
 
 SnippetStore::~SnippetStore() = default;
@@ -26,55 +21,56 @@ void SnippetStore::buildControls()
 {
     ui = std::make_unique<Ui::SnippetStore>();
     ui->setupUi(this);
-    Edit1 = ui->Edit1;
-    Edit2 = ui->Edit2;
-    Edit3 = ui->Edit3;
-    Edit4 = ui->Edit4;
-    Edit5 = ui->Edit5;
-    Edit6 = ui->Edit6;
-    Edit7 = ui->Edit7;
-    Edit8 = ui->Edit8;
-    Edit9 = ui->Edit9;
-    Edit10 = ui->Edit10;
-    Edit11 = ui->Edit11;
-    Edit12 = ui->Edit12;
-    Edit13 = ui->Edit13;
-    Edit14 = ui->Edit14;
-    Edit15 = ui->Edit15;
-    Edit16 = ui->Edit16;
-    Edit17 = ui->Edit17;
-    Edit18 = ui->Edit18;
-    Edit19 = ui->Edit19;
-    Edit20 = ui->Edit20;
-    Edit21 = ui->Edit21;
-    Edit22 = ui->Edit22;
-    dop1 = ui->dop1;
-    dop2 = ui->dop2;
-    dop3 = ui->dop3;
-    dop4 = ui->dop4;
-    dop5 = ui->dop5;
-    dop6 = ui->dop6;
-    dop7 = ui->dop7;
-    Memo1 = ui->Memo1;
-    Button1 = ui->Button1;
-
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(ui->Button1, &QPushButton::clicked, this, &SnippetStore::pasteIntoPane);
 }
 
-void SnippetStore::Button1Click(QObject *Sender)
+QString SnippetStore::templateText(const QString &slotName)
 {
-    Q_UNUSED(Sender);
     ensureControls();
-    EditorPane *pane = htmledit->RichEdit1;
+    return findChild<QLineEdit *>(slotName)->text();
+}
+
+QPlainTextEdit *SnippetStore::buffer()
+{
+    ensureControls();
+    return ui->Memo1;
+}
+
+// The first half of an insertion: the user's clipboard is kept aside, its
+// text also in the buffer, and the template goes on the clipboard.
+void SnippetStore::insert(const QString &slotName)
+{
+    ensureControls();
+    QLineEdit *slot = findChild<QLineEdit *>(slotName);
+    m_savedClipboard.save();
+    QString text;
+    // The saved text replaces all of the buffer's, as a paste over its
+    // fully selected text would; the same text again leaves it as it is
+    // (resetting the buffer took longer than the insertion itself).
+    if (m_savedClipboard.savedText(&text) && ui->Memo1->toPlainText() != text)
+        ui->Memo1->setPlainText(text);
+    // The template, selected, goes on the clipboard as Copy would put it
+    // there, without the line edit's own round of clipboard bookkeeping.
+    slot->selectAll();
+    QGuiApplication::clipboard()->setText(slot->selectedText());
+    m_pendingTemplate = slot->text();
+    pasteIntoPane();
+}
+
+// The second half: the clipboard into the pane when it has the keyboard
+// focus, then the user's clipboard back.
+void SnippetStore::pasteIntoPane()
+{
+    ensureControls();
     // The pane's own paste, so the change mark and the undo step follow as
     // for any paste. Without the focus the user is elsewhere: nothing goes in.
-    if (pane->hasFocus()) {
-        if (PendingTemplate.isEmpty() || QGuiApplication::clipboard()->text() == PendingTemplate)
-            pane->paste();
+    if (m_pane->hasFocus()) {
+        if (m_pendingTemplate.isEmpty() || QGuiApplication::clipboard()->text() == m_pendingTemplate)
+            m_pane->paste();
         else
-            pane->insertPlainText(PendingTemplate);
+            m_pane->insertPlainText(m_pendingTemplate);
     }
-    PendingTemplate.clear();
-    Memo1->selectAll();
-    SavedClipboard.restore();
+    m_pendingTemplate.clear();
+    ui->Memo1->selectAll();
+    m_savedClipboard.restore();
 }

@@ -1,9 +1,9 @@
 #include "stylesheet/stylesheetdialog.h"
 #include "ui_stylesheetdialog.h"
-#include "ui_stylesheetdialogwindow.h"
 
 #include "ui/errorbox.h"
 #include "ui/modal.h"
+#include "ui/windows.h"
 #include "platform/atomicfile.h"
 #include "platform/datapaths.h"
 #include "platform/shellopen.h"
@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QValidator>
 
-StyleSheetDialog *Form4 = nullptr;
 
 namespace {
 
@@ -60,13 +59,11 @@ QString decorationValue(const QString &item)
 
 } // namespace
 
-StyleSheetDialog::StyleSheetDialog(QWidget *parent)
-    : LazyForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), window(std::make_unique<Ui::StyleSheetDialogWindow>())
+StyleSheetDialog::StyleSheetDialog()
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    window->setupUi(this);
-    setFixedSize(size());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    windows::setUpFixed(this, "Form4", QStringLiteral("Редактор файлов CSS"), QSize(420, 307));
+    windows::centreOnDesktop(this);
 }
 
 StyleSheetDialog::~StyleSheetDialog() = default;
@@ -93,9 +90,9 @@ void StyleSheetDialog::buildControls()
     for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
         arrow->setFocusPolicy(Qt::NoFocus);
 
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &StyleSheetDialog::BitBtn1Click);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &StyleSheetDialog::BitBtn2Click);
-    connect(ui->Button1, &QPushButton::clicked, this, &StyleSheetDialog::Button1Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &StyleSheetDialog::saveStyleSheet);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui->Button1, &QPushButton::clicked, this, &StyleSheetDialog::showDemonstration);
 }
 
 void StyleSheetDialog::setUpSaveDialog()
@@ -128,35 +125,30 @@ bool StyleSheetDialog::runSaveDialog()
     return true;
 }
 
-void StyleSheetDialog::BitBtn1Click()
+void StyleSheetDialog::saveStyleSheet()
 {
     guarded([&] {
         // A cancelled dialog keeps the earlier target, which is written again.
         if (runSaveDialog())
             m_targetPath = m_lastChosen;
-        Dop();
+        writeStyleSheet();
         if (!m_targetPath.isEmpty())
             hide();
     });
 }
 
-void StyleSheetDialog::BitBtn2Click()
-{
-    hide();
-}
-
-void StyleSheetDialog::Button1Click()
+void StyleSheetDialog::showDemonstration()
 {
     guarded([&] {
         // The current directory may have moved since the last press.
         const QString dataDir = datapaths::current();
         m_targetPath = datapaths::styleWorkFile(dataDir);
-        Dop();
+        writeStyleSheet();
         shellopen::open(datapaths::styleDemoPage(dataDir));
     });
 }
 
-void StyleSheetDialog::Dop()
+void StyleSheetDialog::writeStyleSheet()
 {
     // Run from code before the dialog was ever shown, it writes the
     // settings the dialog would have shown.

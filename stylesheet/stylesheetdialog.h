@@ -15,13 +15,12 @@ class QLineEdit;
 
 namespace Ui {
 class StyleSheetDialog;
-class StyleSheetDialogWindow;
 }
 
 class StyleSheetDialog : public LazyForm {
     Q_OBJECT
 public:
-    explicit StyleSheetDialog(QWidget *parent = nullptr);
+    StyleSheetDialog();
     ~StyleSheetDialog() override;
 
     QFileDialog *SaveDialog1 = nullptr;
@@ -29,14 +28,15 @@ public:
     // Writes the style sheet of the current settings to the target path;
     // refuses with a message when no target has been set yet. A failed
     // write throws (tarm::Error) and leaves the previous file whole.
-    void Dop();
+    void writeStyleSheet();
 
     const QString &targetPath() const { return m_targetPath; }
 
 public Q_SLOTS:
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Button1Click();
+    // "OK": asks for a name, writes the style sheet there, and hides.
+    void saveStyleSheet();
+    // "Демонстрация": writes the work file and shows the demonstration page.
+    void showDemonstration();
 
 protected:
     void buildControls() override;
@@ -56,10 +56,9 @@ private:
     bool runSaveDialog();
     cssgen::Block block(int tab);
 
-    std::unique_ptr<Ui::StyleSheetDialogWindow> window;
     std::unique_ptr<Ui::StyleSheetDialog> ui;
     std::array<TabControls, cssgen::blockCount> m_tabs{};
-    // Where Dop writes: the name last confirmed in the save dialog or the
+    // Where writeStyleSheet writes: the name last confirmed in the save dialog or the
     // demonstration's work file, whichever came last; empty until then.
     QString m_targetPath;
     // The decoration each tab had when it was last generated with an item
@@ -67,5 +66,3 @@ private:
     std::array<QString, cssgen::blockCount> m_decorations;
     QString m_lastChosen;
 };
-
-extern StyleSheetDialog *Form4;

@@ -16,10 +16,11 @@ QStringList installedFirst(const QStringList &families)
     return families;
 }
 
-QFont dialogFont(const QFont &designed)
+QFont dialogFont()
 {
-    QFont font = designed;
-    font.setFamilies(installedFirst({designed.family(), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}));
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont font(designed, 8);
+    font.setFamilies(installedFirst({designed, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}));
     return font;
 }
 

@@ -13,8 +13,8 @@ namespace fonts {
 // finds it at once.
 QStringList installedFirst(const QStringList &families);
 
-// A dialog's designed font (MS Sans Serif) where it is installed, else a
-// sans-serif one of much the same width.
-QFont dialogFont(const QFont &designed);
+// The dialogs' designed font, MS Sans Serif of 8 points, where it is
+// installed, else a sans-serif one of much the same width.
+QFont dialogFont();
 
 } // namespace fonts

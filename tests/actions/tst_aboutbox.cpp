@@ -20,14 +20,14 @@ class TestAboutBox : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
 
-    void chooseAbout() { htmledit->control<QAction>(QStringLiteral("N66"))->trigger(); }
+    void chooseAbout() { mainWindow()->control<QAction>(QStringLiteral("N66"))->trigger(); }
 
     void showAbout()
     {
         chooseAbout();
-        QVERIFY(QTest::qWaitForWindowExposed(Form6));
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()->aboutBox()));
     }
 
     static int visibleAboutBoxes()
@@ -42,9 +42,9 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>();
-        m_forms = std::make_unique<Forms>();
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
+        m_forms = std::make_unique<Program>();
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
     }
 
     void cleanup()
@@ -55,15 +55,15 @@ private Q_SLOTS:
 
     void window()
     {
-        QVERIFY(!Form6->isVisible());
+        QVERIFY(!mainWindow()->aboutBox()->isVisible());
         showAbout();
-        QCOMPARE(Form6->windowTitle(), QStringLiteral("Form6"));
-        QCOMPARE(Form6->size(), QSize(225, 185));
-        QCOMPARE(Form6->minimumSize(), QSize(225, 185));
-        QCOMPARE(Form6->maximumSize(), QSize(225, 185));
+        QCOMPARE(mainWindow()->aboutBox()->windowTitle(), QStringLiteral("Form6"));
+        QCOMPARE(mainWindow()->aboutBox()->size(), QSize(225, 185));
+        QCOMPARE(mainWindow()->aboutBox()->minimumSize(), QSize(225, 185));
+        QCOMPARE(mainWindow()->aboutBox()->maximumSize(), QSize(225, 185));
         // The background is the light edge colour of a button, white here.
-        const QImage shot = Form6->grab().toImage();
-        const QColor light = Form6->palette().color(QPalette::Light);
+        const QImage shot = mainWindow()->aboutBox()->grab().toImage();
+        const QColor light = mainWindow()->aboutBox()->palette().color(QPalette::Light);
         QCOMPARE(light, QColor(Qt::white));
         QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), light);
         QCOMPARE(shot.pixelColor(80, 70), light);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QRect, frame);
         QFETCH(QString, resource);
         showAbout();
-        auto *image = Form6->findChild<QLabel *>(name);
+        auto *image = mainWindow()->aboutBox()->findChild<QLabel *>(name);
         QVERIFY(image);
         QCOMPARE(image->geometry(), frame);
         const QImage picture(resource);
@@ -95,14 +95,14 @@ private Q_SLOTS:
 
         // What the box should show there: the background, the picture over
         // it from the corner, clipped to the frame.
-        QImage expected(Form6->size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Form6->palette().color(QPalette::Light));
+        QImage expected(mainWindow()->aboutBox()->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(mainWindow()->aboutBox()->palette().color(QPalette::Light));
         {
             QPainter painter(&expected);
             painter.setClipRect(frame);
             painter.drawImage(frame.topLeft(), picture);
         }
-        const QImage shot = Form6->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shot = mainWindow()->aboutBox()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QRect area = frame.united(QRect(frame.topLeft(), picture.size()));
         int differing = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QPoint, place);
         QFETCH(QString, text);
         showAbout();
-        auto *label = Form6->findChild<QLabel *>(name);
+        auto *label = mainWindow()->aboutBox()->findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
         QCOMPARE(label->pos(), place);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         // Sized to its text, blanks included, and inside the box.
         QCOMPARE(label->size(), label->sizeHint());
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
-        QVERIFY(Form6->rect().contains(label->geometry()));
+        QVERIFY(mainWindow()->aboutBox()->rect().contains(label->geometry()));
         QCOMPARE(label->palette().color(QPalette::WindowText),
                  QApplication::palette().color(QPalette::WindowText));
         QCOMPARE(label->font().pointSize(), 8);
@@ -150,26 +150,26 @@ private Q_SLOTS:
         showAbout();
         // The window frame, which the system adds, may shift it a little.
         const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-        const QPoint offset = Form6->frameGeometry().center() - centre;
-        const int frame = Form6->frameGeometry().width() - Form6->width();
+        const QPoint offset = mainWindow()->aboutBox()->frameGeometry().center() - centre;
+        const int frame = mainWindow()->aboutBox()->frameGeometry().width() - mainWindow()->aboutBox()->width();
         QVERIFY2(qAbs(offset.x()) <= frame + 1 && qAbs(offset.y()) <= frame + 1,
                  qPrintable(QStringLiteral("%1, %2 from the centre").arg(offset.x()).arg(offset.y())));
-        Form6->move(10, 20);
-        Form6->close();
+        mainWindow()->aboutBox()->move(10, 20);
+        mainWindow()->aboutBox()->close();
         showAbout();
-        QCOMPARE(Form6->pos(), QPoint(10, 20));
+        QCOMPARE(mainWindow()->aboutBox()->pos(), QPoint(10, 20));
     }
 
     void onlyOneBox()
     {
-        QPointer<AboutBox> box = Form6;
+        QPointer<AboutBox> box = mainWindow()->aboutBox();
         showAbout();
         chooseAbout();
         QCOMPARE(visibleAboutBoxes(), 1);
-        Form6->close();
+        mainWindow()->aboutBox()->close();
         QCOMPARE(visibleAboutBoxes(), 0);
         showAbout();
-        QCOMPARE(Form6, box.data());
+        QCOMPARE(mainWindow()->aboutBox(), box.data());
         QCOMPARE(visibleAboutBoxes(), 1);
         int existing = 0;
         for (QWidget *top : QApplication::topLevelWidgets())

@@ -122,7 +122,7 @@ class TestActionsDialog : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     std::unique_ptr<OpenRecorder> m_opened;
     QString m_dataDir;
 
@@ -133,15 +133,9 @@ class TestActionsDialog : public QObject {
     QLabel *demonstration = nullptr;
     QLabel *selectAll[3] = {};
 
-    // The dialog makes its controls when it is first shown; the test looks
-    // at them before that, so it has them made first.
     template <class T> T *child(const char *name)
     {
-        Form5->ensureControls();
-        T *found = Form5->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
+        return dialogControl<T>(mainWindow()->scriptActionsDialog(), name);
     }
 
     QString actionPath(const QString &name) const { return m_dataDir + QStringLiteral("/actions/") + name; }
@@ -149,8 +143,8 @@ class TestActionsDialog : public QObject {
 
     void showDialog()
     {
-        htmledit->control<QAction>(QStringLiteral("N56"))->trigger();
-        QVERIFY(QTest::qWaitForWindowActive(Form5));
+        mainWindow()->control<QAction>(QStringLiteral("N56"))->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()->scriptActionsDialog()));
     }
 
     void clickRow(int row)
@@ -195,7 +189,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<DataDir>(true);
         m_dataDir = QFileInfo(m_dir->path()).canonicalFilePath();
-        m_forms = std::make_unique<Forms>();
+        m_forms = std::make_unique<Program>();
         m_opened = std::make_unique<OpenRecorder>();
         list = child<QListWidget>("ListBox1");
         group = child<QGroupBox>("GroupBox1");
@@ -207,8 +201,8 @@ private Q_SLOTS:
         selectAll[0] = child<QLabel>("Label6");
         selectAll[1] = child<QLabel>("Label7");
         selectAll[2] = child<QLabel>("Label8");
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowActive(htmledit));
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
     }
 
     void cleanup()
@@ -220,12 +214,12 @@ private Q_SLOTS:
 
     void window()
     {
-        QVERIFY(!Form5->isVisible());
+        QVERIFY(!mainWindow()->scriptActionsDialog()->isVisible());
         showDialog();
-        QCOMPARE(Form5->windowTitle(), QStringLiteral("Новое Действие"));
-        QCOMPARE(Form5->size(), QSize(554, 402));
-        QCOMPARE(Form5->minimumSize(), Form5->maximumSize());
-        QCOMPARE(Form5->pos(), QPoint(224, 156));
+        QCOMPARE(mainWindow()->scriptActionsDialog()->windowTitle(), QStringLiteral("Новое Действие"));
+        QCOMPARE(mainWindow()->scriptActionsDialog()->size(), QSize(554, 402));
+        QCOMPARE(mainWindow()->scriptActionsDialog()->minimumSize(), mainWindow()->scriptActionsDialog()->maximumSize());
+        QCOMPARE(mainWindow()->scriptActionsDialog()->pos(), QPoint(224, 156));
         QCOMPARE(list->geometry(), QRect(0, 0, 169, 402));
         QCOMPARE(group->geometry(), QRect(176, 0, 377, 401));
         QCOMPARE(description->geometry(), QRect(8, 16, 361, 25));
@@ -294,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         QFETCH(bool, link);
         showDialog();
-        auto *label = Form5->findChild<QLabel *>(name);
+        auto *label = mainWindow()->scriptActionsDialog()->findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->parentWidget(), group);
         QCOMPARE(label->pos(), place);
@@ -616,22 +610,22 @@ private Q_SLOTS:
         clickRow(4);
         click(selectAll[1]);
         const QString boxes = boxTexts();
-        Form5->close();
-        QVERIFY(!Form5->isVisible());
-        htmledit->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(htmledit));
-        QTest::keyClick(htmledit, Qt::Key_F9);
-        QVERIFY(QTest::qWaitForWindowActive(Form5));
+        mainWindow()->scriptActionsDialog()->close();
+        QVERIFY(!mainWindow()->scriptActionsDialog()->isVisible());
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
+        QTest::keyClick(mainWindow(), Qt::Key_F9);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()->scriptActionsDialog()));
         QCOMPARE(list->currentRow(), 4);
         verifyShows(4);
         QCOMPARE(boxTexts(), boxes);
         QCOMPARE(memo[1]->textCursor().selectedText(), memo[1]->toPlainText());
         QCOMPARE(demonstrated(), samplePath(QStringLiteral("count2.html")));
 
-        htmledit->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(htmledit));
-        QTest::keyClick(htmledit, Qt::Key_F9);
-        QVERIFY(QTest::qWaitForWindowActive(Form5));
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
+        QTest::keyClick(mainWindow(), Qt::Key_F9);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()->scriptActionsDialog()));
         int shown = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
             shown += qobject_cast<ScriptActionsDialog *>(top) && top->isVisible();

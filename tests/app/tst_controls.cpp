@@ -63,9 +63,9 @@ private Q_SLOTS:
     void everyControlAsBefore()
     {
         DataDir dir(true);
-        Forms forms;
+        Program forms;
         QVERIFY(showMainWindow());
-        MainWindow *w = htmledit;
+        MainWindow *w = mainWindow();
         QString dump = QStringLiteral("[menu]\n") + menuDump(w->menuBar()->actions(), QString());
         dump += QStringLiteral("[context menu]\n") + menuDump(w->PopupMenu1->actions(), QString());
         dump += QStringLiteral("[toolbar]\n") + toolbarDump(w->ToolBar1);

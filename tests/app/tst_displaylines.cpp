@@ -123,6 +123,8 @@ void press(Pane &p, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifie
 
 } // namespace
 
+using testsupport::mainWindow;
+
 class TestDisplayLines : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -326,10 +328,10 @@ private Q_SLOTS:
     void statusBarAfterAClickInAWrappedLine()
     {
         testsupport::DataDir dir;
-        testsupport::Forms forms;
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
-        EditorPane *pane = htmledit->RichEdit1;
+        testsupport::Program forms;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        EditorPane *pane = mainWindow()->RichEdit1;
         pane->setPlainText(QStringLiteral("<html>\n") + words(120, 15) + QStringLiteral("\n</html>"));
         QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
         const QTextBlock wrapped = pane->document()->findBlockByNumber(1);
@@ -340,7 +342,7 @@ private Q_SLOTS:
         const QRect at = pane->cursorRect(c);
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
         QCOMPARE(pane->textCursor().position(), target);
-        QCOMPARE(htmledit->panelText(2), QStringLiteral("2 : 3"));
+        QCOMPARE(mainWindow()->panelText(2), QStringLiteral("2 : 3"));
     }
 };
 

@@ -55,7 +55,7 @@ class TestDocuments : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     MainWindow *w = nullptr;
 
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
@@ -77,8 +77,8 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Forms>();
-        w = htmledit;
+        m_forms = std::make_unique<Program>();
+        w = mainWindow();
         QVERIFY(showMainWindow());
     }
     void cleanup()
@@ -364,17 +364,17 @@ private Q_SLOTS:
 
     void fileDialogsAsSet()
     {
-        QCOMPARE(w->OpenDialog()->windowTitle(), QStringLiteral("Открытие страницы..."));
-        QCOMPARE(w->OpenDialog()->nameFilters(),
+        QCOMPARE(w->openDialog()->windowTitle(), QStringLiteral("Открытие страницы..."));
+        QCOMPARE(w->openDialog()->nameFilters(),
                  (QStringList{"Html Document (*.html;*.htm;*.shtml)", "Text File (*.txt)", "Style Sheets (*.css)",
                               "JavaScript Documents (*.js)", "Any File (*.*)"}));
-        QCOMPARE(w->SaveDialog()->windowTitle(), QStringLiteral("Сохранение готовой страницы..."));
-        QCOMPARE(w->SaveDialog()->nameFilters(),
+        QCOMPARE(w->saveDialog()->windowTitle(), QStringLiteral("Сохранение готовой страницы..."));
+        QCOMPARE(w->saveDialog()->nameFilters(),
                  (QStringList{"Html Document (*.html;*.htm;*.shtml)", "Text File (*.txt)", "JavaScripr (*.js)",
                               "Style Sheets (*.css)", "Any File (*.*)"}));
-        QCOMPARE(w->SaveDialog()->defaultSuffix(), QStringLiteral("html"));
-        QVERIFY(!w->SaveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(w->SaveDialog()->selectedNameFilter(), QStringLiteral("Html Document (*.html;*.htm;*.shtml)"));
+        QCOMPARE(w->saveDialog()->defaultSuffix(), QStringLiteral("html"));
+        QVERIFY(!w->saveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(w->saveDialog()->selectedNameFilter(), QStringLiteral("Html Document (*.html;*.htm;*.shtml)"));
     }
 
     // The real Save dialog: a typed name gets the default extension; an
@@ -384,7 +384,7 @@ private Q_SLOTS:
     {
         m_dir->write(QStringLiteral("exists.html"), "old\r\n");
         const QString cwd = QDir::currentPath();
-        w->SaveDialog()->setDirectory(m_dir->path());
+        w->saveDialog()->setDirectory(m_dir->path());
         whenModalAppears([&](QWidget *dialog) {
             typeIntoFileDialog(dialog, QStringLiteral("page"));
         });
@@ -410,7 +410,7 @@ private Q_SLOTS:
     void realOpenDialogOffersTheLastName()
     {
         m_dir->write(QStringLiteral("one.html"), "1\r\n");
-        w->OpenDialog()->setDirectory(m_dir->path());
+        w->openDialog()->setDirectory(m_dir->path());
         whenModalAppears([&](QWidget *dialog) { typeIntoFileDialog(dialog, QStringLiteral("one.html")); });
         trigger("Action1");
         QCOMPARE(w->RichEdit1->toPlainText(), QStringLiteral("1"));

@@ -40,7 +40,7 @@ private Q_SLOTS:
     void dialogFont()
     {
         const QFont designed(QStringLiteral("MS Sans Serif"), 8);
-        const QFont font = fonts::dialogFont(designed);
+        const QFont font = fonts::dialogFont();
         const QString expected = QFontDatabase::hasFamily(designed.family()) ? designed.family()
                                                                              : QStringLiteral("Liberation Sans");
         QCOMPARE(font.families(), QStringList{expected});

@@ -50,7 +50,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     MainWindow *w = nullptr;
 
     void typeText(const QString &text) { QTest::keyClicks(w->RichEdit1, text); }
@@ -66,8 +66,8 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Forms>();
-        w = htmledit;
+        m_forms = std::make_unique<Program>();
+        w = mainWindow();
         QVERIFY(showMainWindow());
     }
     void cleanup()
@@ -338,10 +338,10 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(int, key);
         QFETCH(QString, control);
-        QWidget *dialog = item == QStringLiteral("N19") ? static_cast<QWidget *>(Form2)
-                          : item == QStringLiteral("CSS1") ? static_cast<QWidget *>(Form4)
-                          : item == QStringLiteral("N56") ? static_cast<QWidget *>(Form5)
-                                                          : static_cast<QWidget *>(Form6);
+        QWidget *dialog = item == QStringLiteral("N19") ? static_cast<QWidget *>(mainWindow()->metadataDialog())
+                          : item == QStringLiteral("CSS1") ? static_cast<QWidget *>(mainWindow()->styleSheetDialog())
+                          : item == QStringLiteral("N56") ? static_cast<QWidget *>(mainWindow()->scriptActionsDialog())
+                                                          : static_cast<QWidget *>(mainWindow()->aboutBox());
         QVERIFY(!dialog->isVisible());
         if (key)
             QTest::keyClick(w, Qt::Key(key));

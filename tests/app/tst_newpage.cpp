@@ -90,11 +90,11 @@ private Q_SLOTS:
         DataDir dir;
         if (!settings.isEmpty())
             dir.write(QStringLiteral("_mds.conf"), settings);
-        Forms forms;
-        QCOMPARE(htmledit->RichEdit1->toPlainText(), expected);
-        QCOMPARE(htmledit->panelText(1), QString());
-        QCOMPARE(htmledit->RichEdit1->textCursor().position(), htmledit->RichEdit1->document()->characterCount() - 1);
-        QVERIFY(!htmledit->RichEdit1->document()->isModified());
+        Program forms;
+        QCOMPARE(mainWindow()->RichEdit1->toPlainText(), expected);
+        QCOMPARE(mainWindow()->panelText(1), QString());
+        QCOMPARE(mainWindow()->RichEdit1->textCursor().position(), mainWindow()->RichEdit1->document()->characterCount() - 1);
+        QVERIFY(!mainWindow()->RichEdit1->document()->isModified());
         if (!settings.isEmpty())
             QCOMPARE(dir.read(QStringLiteral("_mds.conf")), settings);   // only read
         else
@@ -104,25 +104,25 @@ private Q_SLOTS:
     void newReadsTheSettingsAgainFromTheCurrentDirectory()
     {
         DataDir first;
-        Forms forms;
+        Program forms;
         OpenRecorder opened;
-        QTest::keyClicks(htmledit->RichEdit1, QStringLiteral("typed"));
-        QCOMPARE(htmledit->panelText(1), QStringLiteral("Изменен"));
+        QTest::keyClicks(mainWindow()->RichEdit1, QStringLiteral("typed"));
+        QCOMPARE(mainWindow()->panelText(1), QStringLiteral("Изменен"));
 
         DataDir second;
         second.write(QStringLiteral("_mds.conf"), cp("[main]\r\nname=Второй\r\n"));
         {
             ModalScript answers;
             answers.then(pressButton(QStringLiteral("Не сохранять")));
-            htmledit->control<QAction>("N2")->trigger();
+            mainWindow()->control<QAction>("N2")->trigger();
             QCOMPARE(answers.pending(), 0);
         }
-        QVERIFY(htmledit->RichEdit1->toPlainText().contains(
+        QVERIFY(mainWindow()->RichEdit1->toPlainText().contains(
             QStringLiteral("<!-- Copyright (c) Второй | ТАРМ | @ | Сделанно с помощью Тарма-->")));
-        QVERIFY(!htmledit->RichEdit1->toPlainText().contains(QStringLiteral("typed")));
-        QCOMPARE(htmledit->panelText(1), QString());
+        QVERIFY(!mainWindow()->RichEdit1->toPlainText().contains(QStringLiteral("typed")));
+        QCOMPARE(mainWindow()->panelText(1), QString());
         // Help now points into the new directory.
-        htmledit->control<QAction>("N64")->trigger();
+        mainWindow()->control<QAction>("N64")->trigger();
         QCOMPARE(opened.paths(), QStringList{second.path() + QStringLiteral("/help/index.html")});
     }
 };

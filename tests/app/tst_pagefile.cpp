@@ -52,8 +52,8 @@ private Q_SLOTS:
     {
         QFETCH(qsizetype, bytesPerPart);
         DataDir dir;
-        Forms forms;
-        EditorPane *pane = htmledit->RichEdit1;
+        Program forms;
+        EditorPane *pane = mainWindow()->RichEdit1;
         QString text;
         for (int i = 0; i < 16000; ++i)
             text += QStringLiteral("<p>Строка %1 «ёлка»\u00A0— №%1%2%3</p>\n")

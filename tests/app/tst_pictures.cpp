@@ -49,13 +49,13 @@ class TestPictures : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
 
 private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>();
-        m_forms = std::make_unique<Forms>();
+        m_forms = std::make_unique<Program>();
     }
     void cleanup()
     {
@@ -108,11 +108,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, index);
         QIcon icon;
-        if (auto *action = htmledit->control<QAction>(name))
+        if (auto *action = mainWindow()->control<QAction>(name))
             icon = action->icon();
-        else if (auto *button = htmledit->control<QAbstractButton>(name))
+        else if (auto *button = mainWindow()->control<QAbstractButton>(name))
             icon = button->icon();
-        else if (auto *menu = htmledit->control<QMenu>(name))
+        else if (auto *menu = mainWindow()->control<QMenu>(name))
             icon = menu->icon();
         QVERIFY2(!icon.isNull(), qPrintable(name));
 

@@ -13,14 +13,16 @@
 #include <QToolButton>
 #include <QtTest>
 
+using testsupport::mainWindow;
+
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opensOnTheNewPage()
     {
         testsupport::DataDir dir;
-        testsupport::Forms forms;
-        QVERIFY(htmledit->RichEdit1->toPlainText().startsWith(QStringLiteral("<html>\n<head>")));
+        testsupport::Program forms;
+        QVERIFY(mainWindow()->RichEdit1->toPlainText().startsWith(QStringLiteral("<html>\n<head>")));
     }
 
     // Start-up creates the five other windows, each with its name, caption
@@ -29,11 +31,11 @@ private Q_SLOTS:
     void otherWindowsWaitForTheirControls()
     {
         testsupport::DataDir dir;
-        testsupport::Forms forms;
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
+        testsupport::Program forms;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
         const std::pair<LazyForm *, const char *> windows[] = {
-            {hiddenform, "hiddenform"}, {Form2, "Form2"}, {Form4, "Form4"}, {Form5, "Form5"}, {Form6, "Form6"}};
+            {mainWindow()->snippetStore(), "hiddenform"}, {mainWindow()->metadataDialog(), "Form2"}, {mainWindow()->styleSheetDialog(), "Form4"}, {mainWindow()->scriptActionsDialog(), "Form5"}, {mainWindow()->aboutBox(), "Form6"}};
         for (const auto &[window, name] : windows) {
             QCOMPARE(window->objectName(), QLatin1String(name));
             QVERIFY(!window->windowTitle().isEmpty());
@@ -53,16 +55,16 @@ private Q_SLOTS:
             QSKIP("the process's mappings cannot be read here");
         maps.close();
         testsupport::DataDir dir;
-        testsupport::Forms forms;
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
-        htmledit->RichEdit1->viewport()->repaint();
+        testsupport::Program forms;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        mainWindow()->RichEdit1->viewport()->repaint();
         QCoreApplication::processEvents();
 
         QVERIFY(qobject_cast<ExtensionStyle *>(QApplication::style()));
         QList<QToolButton *> extensions =
-            htmledit->menuBar()->findChildren<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
-        for (QToolBar *bar : htmledit->findChildren<QToolBar *>())
+            mainWindow()->menuBar()->findChildren<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+        for (QToolBar *bar : mainWindow()->findChildren<QToolBar *>())
             extensions += bar->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
         QVERIFY(!extensions.isEmpty());
         for (QToolButton *button : extensions) {

@@ -72,15 +72,15 @@ private Q_SLOTS:
         DataDir dir;
         if (!before.isEmpty())
             dir.write(QStringLiteral("_opt.conf"), before);
-        Forms forms;
-        htmledit->show();
-        QCOMPARE(hiddenGroups(htmledit), hiddenAtStart);
+        Program forms;
+        mainWindow()->show();
+        QCOMPARE(hiddenGroups(mainWindow()), hiddenAtStart);
         QCOMPARE(dir.read(QStringLiteral("_opt.conf")), before.isEmpty() ? QByteArray("<missing>") : before);
         for (const QString &item : toggled)
-            htmledit->control<QAction>(item)->trigger();
+            mainWindow()->control<QAction>(item)->trigger();
         // Toggling writes nothing; closing writes everything.
         QCOMPARE(dir.read(QStringLiteral("_opt.conf")), before.isEmpty() ? QByteArray("<missing>") : before);
-        htmledit->close();
+        mainWindow()->close();
         QCOMPARE(dir.read(QStringLiteral("_opt.conf")), after);
     }
 
@@ -88,55 +88,55 @@ private Q_SLOTS:
     {
         DataDir dir;
         {
-            Forms forms;
-            htmledit->control<QAction>("N33")->trigger();
-            htmledit->close();
+            Program forms;
+            mainWindow()->control<QAction>("N33")->trigger();
+            mainWindow()->close();
         }
-        Forms forms;
-        QCOMPARE(hiddenGroups(htmledit), QStringLiteral("N33"));
+        Program forms;
+        QCOMPARE(hiddenGroups(mainWindow()), QStringLiteral("N33"));
     }
 
     void theRestClosesUp()
     {
         DataDir dir;
-        Forms forms;
-        htmledit->show();
-        QWidget *bar = htmledit->ToolBar1;
+        Program forms;
+        mainWindow()->show();
+        QWidget *bar = mainWindow()->ToolBar1;
         QCOMPARE(bar->height(), 44);
         // Without "Основные" the row break goes too: one row.
-        htmledit->control<QAction>("N32")->trigger();
+        mainWindow()->control<QAction>("N32")->trigger();
         QTRY_COMPARE(bar->height(), 22);
-        QCOMPARE(htmledit->control<QWidget>("ToolButton22")->pos(), QPoint(16 + 9 * 24 + 8 + 7 * 24, 0));
+        QCOMPARE(mainWindow()->control<QWidget>("ToolButton22")->pos(), QPoint(16 + 9 * 24 + 8 + 7 * 24, 0));
         // Hiding the first group moves the rest to the left edge.
-        htmledit->control<QAction>("N30")->trigger();
-        QTRY_COMPARE(htmledit->control<QWidget>("ToolButton6")->pos(), QPoint(0, 0));
+        mainWindow()->control<QAction>("N30")->trigger();
+        QTRY_COMPARE(mainWindow()->control<QWidget>("ToolButton6")->pos(), QPoint(0, 0));
         // All hidden: an empty strip.
         for (const char *item : {"N31", "N33", "N34"})
-            htmledit->control<QAction>(item)->trigger();
+            mainWindow()->control<QAction>(item)->trigger();
         QTRY_VERIFY(bar->height() < 22);
         QVERIFY(bar->height() > 0);
         // Showing puts every control back in its place.
         for (const char *item : kItems)
-            htmledit->control<QAction>(item)->trigger();
+            mainWindow()->control<QAction>(item)->trigger();
         QTRY_COMPARE(bar->height(), 44);
-        QCOMPARE(htmledit->control<QWidget>("ToolButton15")->pos(), QPoint(0, 22));
-        QCOMPARE(htmledit->control<QWidget>("ToolButton6")->pos(), QPoint(16 + 9 * 24, 0));
+        QCOMPARE(mainWindow()->control<QWidget>("ToolButton15")->pos(), QPoint(0, 22));
+        QCOMPARE(mainWindow()->control<QWidget>("ToolButton6")->pos(), QPoint(16 + 9 * 24, 0));
         // Hidden groups keep their commands in the menus.
-        htmledit->control<QAction>("N31")->trigger();
-        QVERIFY(htmledit->control<QAction>("N36")->isEnabled());
+        mainWindow()->control<QAction>("N31")->trigger();
+        QVERIFY(mainWindow()->control<QAction>("N36")->isEnabled());
     }
 
     void failedWriteAtCloseStillCloses()
     {
         DataDir dir;
-        Forms forms;
+        Program forms;
         // A folder where the file should be: it cannot be written.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("_opt.conf")));
-        htmledit->show();
+        mainWindow()->show();
         ModalScript answers;
         answers.then(pressButton(QStringLiteral("OK")));
-        htmledit->close();
-        QVERIFY(!htmledit->isVisible());
+        mainWindow()->close();
+        QVERIFY(!mainWindow()->isVisible());
         QCOMPARE(answers.shown(),
                  QStringList{QStringLiteral("tarm | Unable to write to %1/_opt.conf.").arg(dir.path())});
     }

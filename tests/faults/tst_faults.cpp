@@ -62,12 +62,12 @@ QString runCommand(const Case &c, const QString &dataDir, const QString &chosen)
     }
     answers.then(pressButton(QStringLiteral("OK")));
     switch (c.target) {
-    case Target::Document: htmledit->control<QAction>("savepage")->trigger(); break;
-    case Target::Preview: htmledit->control<QAction>("Action4")->trigger(); break;
-    case Target::Options: htmledit->control<QAction>("Action1")->trigger(); break;
-    case Target::Metadata: Form2->show(); Form2->Button1Click(); break;
-    case Target::StyleSheet: Form4->show(); Form4->BitBtn1Click(); break;
-    case Target::StyleWork: Form4->show(); Form4->Button1Click(); break;
+    case Target::Document: mainWindow()->control<QAction>("savepage")->trigger(); break;
+    case Target::Preview: mainWindow()->control<QAction>("Action4")->trigger(); break;
+    case Target::Options: mainWindow()->control<QAction>("Action1")->trigger(); break;
+    case Target::Metadata: mainWindow()->metadataDialog()->show(); mainWindow()->metadataDialog()->writeSettings(); break;
+    case Target::StyleSheet: mainWindow()->styleSheetDialog()->show(); mainWindow()->styleSheetDialog()->saveStyleSheet(); break;
+    case Target::StyleWork: mainWindow()->styleSheetDialog()->show(); mainWindow()->styleSheetDialog()->showDemonstration(); break;
     }
     const int skip = (c.target == Target::Options || c.chosen) ? 1 : 0;
     return answers.shown().value(skip);
@@ -131,24 +131,24 @@ class TestFaults : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
 
     void start()
     {
         m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Forms>();
-        htmledit->show();
+        m_forms = std::make_unique<Program>();
+        mainWindow()->show();
     }
     // The program goes on: the pane still takes typing.
     void stillWorks()
     {
-        QVERIFY(htmledit->isVisible());
-        htmledit->RichEdit1->setFocus();
-        htmledit->RichEdit1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(htmledit->RichEdit1, QStringLiteral("ok"));
-        QVERIFY(htmledit->RichEdit1->toPlainText().endsWith(QStringLiteral("ok")));
+        QVERIFY(mainWindow()->isVisible());
+        mainWindow()->RichEdit1->setFocus();
+        mainWindow()->RichEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mainWindow()->RichEdit1, QStringLiteral("ok"));
+        QVERIFY(mainWindow()->RichEdit1->toPlainText().endsWith(QStringLiteral("ok")));
         // Back to an unchanged page, so the next command asks nothing.
-        htmledit->RichEdit1->document()->setModified(false);
+        mainWindow()->RichEdit1->document()->setModified(false);
     }
 
 private Q_SLOTS:
@@ -183,7 +183,7 @@ private Q_SLOTS:
         if (c.ini && c.target == Target::Options) {
             ModalScript answers;
             answers.then(chooseFile(outside)).then(pressButton(QStringLiteral("OK")));
-            htmledit->control<QAction>("Action1")->trigger();
+            mainWindow()->control<QAction>("Action1")->trigger();
             shown = answers.shown().value(1);
         } else {
             shown = runCommand(c, m_dir->path(), path);
@@ -240,8 +240,8 @@ private Q_SLOTS:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(disk.path()));
         {
-            Forms forms;
-            htmledit->show();
+            Program forms;
+            mainWindow()->show();
             QFile old(disk.path() + u'/' + c.file);
             QVERIFY(old.open(QIODevice::WriteOnly));
             if (c.ini)

@@ -24,14 +24,14 @@ class TestHostile : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     MainWindow *w = nullptr;
 
     void start(bool shipped = true)
     {
         m_dir = std::make_unique<DataDir>(shipped);
-        m_forms = std::make_unique<Forms>();
-        w = htmledit;
+        m_forms = std::make_unique<Program>();
+        w = mainWindow();
         QVERIFY(showMainWindow());
     }
 
@@ -144,14 +144,14 @@ private Q_SLOTS:
         const QByteArray garbage(raw, sizeof raw - 1);
         m_dir->write(QStringLiteral("_opt.conf"), garbage);
         m_dir->write(QStringLiteral("_mds.conf"), garbage);
-        m_forms = std::make_unique<Forms>();
-        w = htmledit;
+        m_forms = std::make_unique<Program>();
+        w = mainWindow();
         // The first "main" section and its first key win, whatever the case.
         QVERIFY(!w->control<QAction>("N30")->isChecked());
         QVERIFY(w->control<QAction>("N31")->isChecked());
         QVERIFY(w->RichEdit1->toPlainText().contains(QStringLiteral("Copyright (c) First | ТАРМ")));
         // Written back well-formed, nothing else lost.
-        Form2->Button1Click();
+        mainWindow()->metadataDialog()->writeSettings();
         w->close();
         for (const char *file : {"_opt.conf", "_mds.conf"}) {
             const QByteArray bytes = m_dir->read(QLatin1String(file));
@@ -185,17 +185,17 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(data));
         OpenRecorder opened;
         {
-            Forms forms;
-            w = htmledit;
+            Program forms;
+            w = mainWindow();
             w->show();
             ModalScript answers;
             answers.then(chooseFile(data + QStringLiteral("/page.html")));
             w->control<QAction>("savepage")->trigger();
             w->control<QAction>("Action4")->trigger();
             w->control<QAction>("N64")->trigger();
-            Form2->Button1Click();
-            Form4->Button1Click();
-            QMetaObject::invokeMethod(Form5, "Label5Click");
+            mainWindow()->metadataDialog()->writeSettings();
+            mainWindow()->styleSheetDialog()->showDemonstration();
+            mainWindow()->scriptActionsDialog()->openSamplePage();
             w->control<QAction>("Action2")->trigger();
             w->close();
             QCOMPARE(answers.shown().size(), 1);

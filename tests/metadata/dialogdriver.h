@@ -2,7 +2,9 @@
 // Driving the metadata dialog as the user does: keys into its boxes, its
 // tabs, clicks on its check boxes and buttons; and the bytes of its file.
 
+#include "app/mainwindow.h"
 #include "metadata/metadatadialog.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,16 +18,14 @@
 
 namespace dialogdriver {
 
+using testsupport::mainWindow;
+
 // The dialog makes its controls when it is first shown; a test that looks
 // at one before that has them made first.
 template <class T>
 T *control(const char *name)
 {
-    Form2->ensureControls();
-    T *widget = Form2->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("the dialog has no control %s of the expected kind", name);
-    return widget;
+    return testsupport::dialogControl<T>(mainWindow()->metadataDialog(), name);
 }
 
 // Types the text key by key; "\n" is the Enter key. QTest::keyClicks can

@@ -53,10 +53,10 @@ class TestMetadata : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<ModalScript> m_modal;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     QStringList m_expectedDialogs;
 
-    void start() { m_forms = std::make_unique<Forms>(); }
+    void start() { m_forms = std::make_unique<Program>(); }
     void restart()
     {
         m_forms.reset();
@@ -70,10 +70,10 @@ class TestMetadata : public QObject {
         return QCoreApplication::applicationName() + QStringLiteral(" | Unable to write to ") + path + u'.';
     }
 
-    void openDialog() { htmledit->control<QAction>("N19")->trigger(); }
+    void openDialog() { mainWindow()->control<QAction>("N19")->trigger(); }
     void pressOk() { click(control<QPushButton>("Button1")); }
-    void runNew() { htmledit->control<QAction>("Action2")->trigger(); }
-    QStringList pane() const { return htmledit->RichEdit1->toPlainText().split(u'\n'); }
+    void runNew() { mainWindow()->control<QAction>("Action2")->trigger(); }
+    QStringList pane() const { return mainWindow()->RichEdit1->toPlainText().split(u'\n'); }
 
 private Q_SLOTS:
     void init()
@@ -123,9 +123,9 @@ private Q_SLOTS:
         if (!file.isNull())
             writeSettings(file);
         start();
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!mainWindow()->metadataDialog()->isVisible());
         openDialog();
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(shownValues(), shown);
         click(control<QPushButton>("Button2"));
         // Reading, showing and cancelling leave the file as it was.
@@ -140,7 +140,7 @@ private Q_SLOTS:
         start();
         openDialog();
         pressOk();
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(settings(), cp(freshText()));
         // Unchanged values written again leave the same bytes.
         openDialog();
@@ -254,10 +254,10 @@ private Q_SLOTS:
         showPage("TabSheet5");
         typeInto(control<QLineEdit>("Edit3"), QStringLiteral(" Фамилия"));
         if (closeBox)
-            QVERIFY(Form2->close());
+            QVERIFY(mainWindow()->metadataDialog()->close());
         else
             click(control<QPushButton>("Button2"));
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(settings(), cp(file));
 
         // Shown again: the typed texts, the same page; nothing reloaded.
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(shownValues(), expected);
 
         // New puts each value, as read, into its line.
-        const QString page = htmledit->RichEdit1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        const QString page = mainWindow()->RichEdit1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
         QVERIFY(page.contains(QStringLiteral("<!-- Copyright (c) Тарм | ТАРМ | @ | ") + longText + QStringLiteral("-->\n")));
         QVERIFY(page.contains(QStringLiteral("\n<meta name=\"Description\" content=\"") + longText + QStringLiteral("\">\n")));
         QVERIFY(page.contains(QStringLiteral("\n<meta name=\"KeyWords\" content=\"10\u00A0км\">\n")));
@@ -391,13 +391,13 @@ private Q_SLOTS:
         atomicfile::failNextWriteForTests();   // as a full disk does
         pressOk();
         QCOMPARE(m_modal->shown(), m_expectedDialogs);
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("Имя новое"));
         QCOMPARE(settings(), cp(file));
 
         // Once the disk has room, OK again saves everything.
         pressOk();
-        QVERIFY(!Form2->isVisible());
+        QVERIFY(!mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(settings(), cp(QStringLiteral(
             "[main]\r\nname=Имя новое\r\nDescription=\r\nKeyWords=\r\nAuthor=\r\nOther=\r\nini=ТАРМ\r\nemail=@\r\n"
             "none=Сделанно с помощью Тарма\r\ncheck1=0\r\ncheck2=0\r\ncheck3=0\r\ncheck4=0\r\ncheck5=0\r\n"
@@ -415,12 +415,12 @@ private Q_SLOTS:
         clear(control<QLineEdit>("Edit1"));
         typeInto(control<QLineEdit>("Edit1"), QStringLiteral("new.css"));
         FailAfterHide failure;
-        Form2->installEventFilter(&failure);
+        mainWindow()->metadataDialog()->installEventFilter(&failure);
         m_modal->then(pressButton(QStringLiteral("OK")));
         m_expectedDialogs << writeError(settingsPath());
         pressOk();
-        Form2->removeEventFilter(&failure);
-        QVERIFY(!Form2->isVisible());
+        mainWindow()->metadataDialog()->removeEventFilter(&failure);
+        QVERIFY(!mainWindow()->metadataDialog()->isVisible());
         // The twelve keys before the hide are written, check5 and CSS not.
         QCOMPARE(settings(), cp(QStringLiteral(
             "[main]\r\ncheck5=1\r\nCSS=old.css\r\nDescription=\r\nKeyWords=\r\nAuthor=\r\nOther=\r\nname=Тарм\r\n"
@@ -446,7 +446,7 @@ private Q_SLOTS:
         m_expectedDialogs << writeError(settingsPath());
         pressOk();
         QCOMPARE(m_modal->shown(), m_expectedDialogs);
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("Имя новое"));
         QCOMPARE(settings(), cp(file));
     }
@@ -467,7 +467,7 @@ private Q_SLOTS:
         m_expectedDialogs << writeError(settingsPath());
         pressOk();
         QCOMPARE(m_modal->shown(), m_expectedDialogs);
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
         QCOMPARE(control<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("текст"));
         QVERIFY(!m_dir->exists(kFile));
     }

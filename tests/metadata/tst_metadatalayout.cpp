@@ -40,12 +40,12 @@ class TestMetadataLayout : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<ModalScript> m_modal;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
 
     void openDialog()
     {
-        htmledit->control<QAction>("N19")->trigger();
-        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        mainWindow()->control<QAction>("N19")->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()->metadataDialog()));
     }
 
 private Q_SLOTS:
@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<DataDir>();
         m_modal = std::make_unique<ModalScript>();
-        m_forms = std::make_unique<Forms>();
+        m_forms = std::make_unique<Program>();
     }
     void cleanup()
     {
@@ -65,16 +65,16 @@ private Q_SLOTS:
 
     void windowAndPages()
     {
-        QCOMPARE(Form2->objectName(), QStringLiteral("Form2"));
-        QCOMPARE(Form2->windowTitle(), QStringLiteral("Редактор дополнительных полей"));
-        QVERIFY(Form2->isWindow());
-        QVERIFY(Form2->windowFlags() & Qt::Dialog);
-        QVERIFY(!Form2->isModal());
-        QCOMPARE(Form2->size(), QSize(473, 305));
-        QCOMPARE(Form2->minimumSize(), QSize(473, 305));
-        QCOMPARE(Form2->maximumSize(), QSize(473, 305));
+        QCOMPARE(mainWindow()->metadataDialog()->objectName(), QStringLiteral("Form2"));
+        QCOMPARE(mainWindow()->metadataDialog()->windowTitle(), QStringLiteral("Редактор дополнительных полей"));
+        QVERIFY(mainWindow()->metadataDialog()->isWindow());
+        QVERIFY(mainWindow()->metadataDialog()->windowFlags() & Qt::Dialog);
+        QVERIFY(!mainWindow()->metadataDialog()->isModal());
+        QCOMPARE(mainWindow()->metadataDialog()->size(), QSize(473, 305));
+        QCOMPARE(mainWindow()->metadataDialog()->minimumSize(), QSize(473, 305));
+        QCOMPARE(mainWindow()->metadataDialog()->maximumSize(), QSize(473, 305));
         const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
-        QVERIFY((Form2->geometry().center() - middle).manhattanLength() <= 2);
+        QVERIFY((mainWindow()->metadataDialog()->geometry().center() - middle).manhattanLength() <= 2);
 
         auto *pages = control<QTabWidget>("PageControl1");
         QCOMPARE(pages->geometry(), QRect(8, 8, 457, 257));
@@ -271,7 +271,7 @@ private Q_SLOTS:
             QTest::keyClick(target, Qt::Key_Return);
             QTest::keyClick(target, Qt::Key_Enter);
         }
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
         QVERIFY(!m_dir->exists(kFile));
         if (focus == QStringLiteral("Memo1"))
             QCOMPARE(control<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("\n\n"));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 1);   // wrapped
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
-        QVERIFY(Form2->isVisible());
+        QVERIFY(mainWindow()->metadataDialog()->isVisible());
     }
 
     void noLengthLimit()

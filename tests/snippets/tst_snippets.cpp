@@ -109,21 +109,21 @@ class TestSnippets : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     EditorPane *pane = nullptr;
 
     // Presses the control as a user would: a click on a toolbar button, the
     // item of a menu chosen.
     void press(const QString &control)
     {
-        if (auto *button = htmledit->control<QToolButton>(control)) {
+        if (auto *button = mainWindow()->control<QToolButton>(control)) {
             QVERIFY2(button->isVisible(), qPrintable(control));
             QVERIFY(button->isEnabled());
             if (QAction *action = button->defaultAction())
                 QVERIFY(action->shortcut().isEmpty());
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
-            auto *item = htmledit->control<QAction>(control);
+            auto *item = mainWindow()->control<QAction>(control);
             QVERIFY2(item, qPrintable(control));
             QVERIFY(item->isEnabled());
             QVERIFY(item->shortcut().isEmpty());
@@ -138,8 +138,8 @@ class TestSnippets : public QObject {
         QTextCursor cursor = pane->textCursor();
         cursor.setPosition(caret);
         pane->setTextCursor(cursor);
-        htmledit->setPanelText(1, QString());
-        htmledit->setPanelText(2, QStringLiteral("caret text"));
+        mainWindow()->setPanelText(1, QString());
+        mainWindow()->setPanelText(2, QStringLiteral("caret text"));
     }
 
     void select(int from, int to)
@@ -154,10 +154,10 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Forms>();
-        pane = htmledit->RichEdit1;
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowActive(htmledit));
+        m_forms = std::make_unique<Program>();
+        pane = mainWindow()->RichEdit1;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
         pane->setFocus();
         QVERIFY(pane->hasFocus());
     }
@@ -186,8 +186,8 @@ private Q_SLOTS:
         QFETCH(QString, snippet);
         // The store's slot holds the template, a single line. The store makes
         // its slots at the first insertion; the test looks before that.
-        hiddenform->ensureControls();
-        QCOMPARE(hiddenform->findChild<QLineEdit *>(slot)->text(), snippet);
+        mainWindow()->snippetStore()->ensureControls();
+        QCOMPARE(mainWindow()->snippetStore()->findChild<QLineEdit *>(slot)->text(), snippet);
         const QString user = QStringLiteral("скопировано\u00A0пользователем\r\nвторая строка ");
         QGuiApplication::clipboard()->setText(user);
 
@@ -199,8 +199,8 @@ private Q_SLOTS:
         QCOMPARE(pane->textCursor().position(), 13 + int(snippet.size()));
         QVERIFY(!pane->textCursor().hasSelection());
         QCOMPARE(pane->document()->blockCount(), 3);
-        QCOMPARE(htmledit->panelText(1), kModified);
-        QCOMPARE(htmledit->panelText(2), QStringLiteral("caret text"));
+        QCOMPARE(mainWindow()->panelText(1), kModified);
+        QCOMPARE(mainWindow()->panelText(2), QStringLiteral("caret text"));
         QCOMPARE(QApplication::focusWidget(), pane);
         QCOMPARE(QGuiApplication::clipboard()->text(), user);
         // One undo takes the whole insertion back, and nothing before it.
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QVERIFY(!pane->document()->isUndoAvailable());
 
         // The store stays out of sight and its slot unchanged.
-        QVERIFY(!hiddenform->isVisible());
-        QCOMPARE(hiddenform->findChild<QLineEdit *>(slot)->text(), snippet);
+        QVERIFY(!mainWindow()->snippetStore()->isVisible());
+        QCOMPARE(mainWindow()->snippetStore()->findChild<QLineEdit *>(slot)->text(), snippet);
     }
 
     void clipboardComesBackWhole_data()
@@ -280,8 +280,8 @@ private Q_SLOTS:
 
     void bufferHoldsTheSavedText()
     {
-        hiddenform->ensureControls();
-        QPlainTextEdit *buffer = hiddenform->Memo1;
+        mainWindow()->snippetStore()->ensureControls();
+        QPlainTextEdit *buffer = mainWindow()->snippetStore()->buffer();
         QVERIFY(buffer->toPlainText().isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("первый"));
         press(QStringLiteral("ToolButton15"));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         press(QStringLiteral("N39"));
         press(QStringLiteral("N59"));
         QCOMPARE(pane->toPlainText(), QStringLiteral("<html>"));
-        QCOMPARE(htmledit->panelText(1), QString());
+        QCOMPARE(mainWindow()->panelText(1), QString());
         QVERIFY(!pane->document()->isUndoAvailable());
         QCOMPARE(clipboardBytes(), before);
         QVERIFY(QApplication::activeWindow() == &other);
@@ -350,8 +350,8 @@ private Q_SLOTS:
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("T"));
         startPage(QString(), 0);
-        htmledit->control<QAction>(QStringLiteral("N32"))->trigger();
-        QVERIFY(!htmledit->control<QToolButton>(QStringLiteral("ToolButton18"))->isVisible());
+        mainWindow()->control<QAction>(QStringLiteral("N32"))->trigger();
+        QVERIFY(!mainWindow()->control<QToolButton>(QStringLiteral("ToolButton18"))->isVisible());
         press(QStringLiteral("N39"));
         press(QStringLiteral("N37"));
         QCOMPARE(pane->toPlainText(), QStringLiteral("<a href=\"http://www.example.com\">Текст Ссылки</a> &nbsp; "));
@@ -364,12 +364,12 @@ private Q_SLOTS:
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("T"));
         startPage(QString(), 0);
-        QMenuBar *bar = htmledit->menuBar();
+        QMenuBar *bar = mainWindow()->menuBar();
         auto choose = [&](const char *menuName, const char *itemName) {
-            QMenu *menu = htmledit->findChild<QMenu *>(QLatin1String(menuName));
+            QMenu *menu = mainWindow()->findChild<QMenu *>(QLatin1String(menuName));
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
             QTRY_VERIFY(menu->isVisible());
-            QAction *item = htmledit->control<QAction>(QLatin1String(itemName));
+            QAction *item = mainWindow()->control<QAction>(QLatin1String(itemName));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
             QTRY_VERIFY(!menu->isVisible());
         };
@@ -404,7 +404,7 @@ private Q_SLOTS:
         press(QStringLiteral("ToolButton18"));
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
         // The buffer holds all of it, as a plain-text control keeps text.
-        QCOMPARE(hiddenform->Memo1->toPlainText(),
+        QCOMPARE(mainWindow()->snippetStore()->buffer()->toPlainText(),
                  QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(0xA0), u' '));
 
         const QImage picture = noisyPicture(3000, 2000);

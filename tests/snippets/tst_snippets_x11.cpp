@@ -73,7 +73,7 @@ class TestSnippetsX11 : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Forms> m_forms;
+    std::unique_ptr<Program> m_forms;
     std::unique_ptr<QProcess> m_owner;
     EditorPane *pane = nullptr;
 
@@ -123,7 +123,7 @@ class TestSnippetsX11 : public QObject {
         QTextCursor cursor = pane->textCursor();
         cursor.setPosition(6);
         pane->setTextCursor(cursor);
-        QTest::mouseClick(htmledit->control<QToolButton>(QStringLiteral("ToolButton18")), Qt::LeftButton);
+        QTest::mouseClick(mainWindow()->control<QToolButton>(QStringLiteral("ToolButton18")), Qt::LeftButton);
         QCOMPARE(pane->toPlainText(), QStringLiteral("<body>") + kLink + QStringLiteral("</body>"));
         QCOMPARE(pane->textCursor().position(), 6 + int(kLink.size()));
         // The store's controls are worked without touching the selection
@@ -135,12 +135,12 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Forms>();
-        pane = htmledit->RichEdit1;
-        htmledit->show();
-        QVERIFY(QTest::qWaitForWindowExposed(htmledit));
-        htmledit->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(htmledit));
+        m_forms = std::make_unique<Program>();
+        pane = mainWindow()->RichEdit1;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
         pane->setFocus();
         QVERIFY(pane->hasFocus());
     }
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(back.bytes.size(), bytes.size());
         QVERIFY(back.bytes == bytes);
         if (seenAs == QLatin1String("text/plain"))
-            QCOMPARE(hiddenform->Memo1->toPlainText().size(),
+            QCOMPARE(mainWindow()->snippetStore()->buffer()->toPlainText().size(),
                      QString::fromUtf8(bytes).remove(u'\r').size());
     }
 
@@ -253,7 +253,7 @@ private Q_SLOTS:
         // The editor is usable at once, and takes the next snippet without
         // waiting at all: the clipboard is its own now.
         clock.restart();
-        QTest::mouseClick(htmledit->control<QToolButton>(QStringLiteral("ToolButton17")), Qt::LeftButton);
+        QTest::mouseClick(mainWindow()->control<QToolButton>(QStringLiteral("ToolButton17")), Qt::LeftButton);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(pane->toPlainText().contains(kLink + QStringLiteral("<br></body>")));
     }

@@ -5,6 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "stylesheet/stylesheetdialog.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,15 +18,13 @@
 
 namespace styledialog {
 
+using testsupport::mainWindow;
+
 // The dialog makes its controls when it is first shown; a test that looks
 // at one before that has them made first.
 template <class T> T *find(const char *name)
 {
-    Form4->ensureControls();
-    T *widget = Form4->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("the style sheet dialog has no %s", name);
-    return widget;
+    return testsupport::dialogControl<T>(mainWindow()->styleSheetDialog(), name);
 }
 
 inline QComboBox *combo(int number)
@@ -41,19 +40,19 @@ inline QLineEdit *edit(int number)
 // F8 in the main window, which must be the active window for its shortcut.
 inline bool showWithF8()
 {
-    htmledit->show();
+    mainWindow()->show();
     // After a modal dialog the activation arrives late, and under load it
     // can be lost; the shortcut needs it to have arrived, so ask again
     // until it has.
     if (!QTest::qWaitFor([] {
-            if (QApplication::activeWindow() == htmledit)
+            if (QApplication::activeWindow() == mainWindow())
                 return true;
-            htmledit->activateWindow();
+            mainWindow()->activateWindow();
             return false;
         }, 20000))
         return false;
-    QTest::keyClick(htmledit, Qt::Key_F8);
-    return Form4->isVisible();
+    QTest::keyClick(mainWindow(), Qt::Key_F8);
+    return mainWindow()->styleSheetDialog()->isVisible();
 }
 
 // Moves to a tab with the tab bar's arrow keys (0 is "Основной").

@@ -49,17 +49,19 @@ QString focusName()
 
 } // namespace
 
+using testsupport::mainWindow;
+
 class TestStyleForm : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::DataDir> dir;
-    std::unique_ptr<testsupport::Forms> forms;
+    std::unique_ptr<testsupport::Program> forms;
 
 private Q_SLOTS:
     void init()
     {
         dir = std::make_unique<testsupport::DataDir>();
-        forms = std::make_unique<testsupport::Forms>();
+        forms = std::make_unique<testsupport::Program>();
     }
     void cleanup()
     {
@@ -71,9 +73,9 @@ private Q_SLOTS:
 
     void formAndButtons()
     {
-        QCOMPARE(Form4->windowTitle(), QStringLiteral("Редактор файлов CSS"));
-        QVERIFY(Form4->windowFlags() & Qt::Dialog);
-        QVERIFY(!Form4->isVisible());
+        QCOMPARE(mainWindow()->styleSheetDialog()->windowTitle(), QStringLiteral("Редактор файлов CSS"));
+        QVERIFY(mainWindow()->styleSheetDialog()->windowFlags() & Qt::Dialog);
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         const std::pair<const char *, QString> buttons[] = {
             {"BitBtn1", "OK"}, {"BitBtn2", "Отменить"}, {"Button1", "Демонстрация"}};
         for (const auto &[name, text] : buttons) {
@@ -167,8 +169,8 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QStringList, fields);
         QVERIFY(showWithF8());
-        Form4->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form4));
+        mainWindow()->styleSheetDialog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()->styleSheetDialog()));
         openTab(tab);
         find<QPushButton>("BitBtn1")->setFocus(Qt::TabFocusReason);
         QStringList walked;
@@ -286,19 +288,19 @@ private Q_SLOTS:
     {
         QFETCH(bool, closeBox);
         QVERIFY(showWithF8());
-        const QPoint placed = Form4->pos();
+        const QPoint placed = mainWindow()->styleSheetDialog()->pos();
         openTab(2);
         QVERIFY(pick(combo(13), "oblique"));
         type(edit(3), "#800080");
         type(combo(15), "20");
         if (closeBox)
-            QVERIFY(Form4->close());
+            QVERIFY(mainWindow()->styleSheetDialog()->close());
         else
             click("BitBtn2");
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
 
         QVERIFY(showWithF8());
-        QCOMPARE(Form4->pos(), placed);
+        QCOMPARE(mainWindow()->styleSheetDialog()->pos(), placed);
         QCOMPARE(find<QTabWidget>("PageControl1")->currentIndex(), 2);
         QCOMPARE(combo(13)->currentText(), QStringLiteral("oblique"));
         QCOMPARE(edit(3)->text(), QStringLiteral("#800080"));
@@ -326,8 +328,8 @@ private Q_SLOTS:
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
                 QTest::keyClick(w, key);
         }
-        QTest::keyClick(Form4, Qt::Key_Escape);
-        QVERIFY(Form4->isVisible());
+        QTest::keyClick(mainWindow()->styleSheetDialog(), Qt::Key_Escape);
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(script.shown(), QStringList());
     }
 };

@@ -87,18 +87,20 @@ Tab tabControls(int tab)
 
 } // namespace
 
+using testsupport::mainWindow;
+
 class TestStyleSave : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::DataDir> dir;
-    std::unique_ptr<testsupport::Forms> forms;
+    std::unique_ptr<testsupport::Program> forms;
 
     void start(bool workFolder = true)
     {
         dir = std::make_unique<testsupport::DataDir>();
         if (workFolder)
             QDir(dir->path()).mkdir(QStringLiteral("_tmf"));
-        forms = std::make_unique<testsupport::Forms>();
+        forms = std::make_unique<testsupport::Program>();
     }
 
 private Q_SLOTS:
@@ -156,7 +158,7 @@ private Q_SLOTS:
             "text-decoration:}\r\n";
         QCOMPARE(bytesOf(dir->file("example.css")), expected);
         QCOMPARE(script.shown(), QStringList{"Сохранение..."});
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList{"example.css"});
     }
 
@@ -171,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(dir->file("_tmf/tcssf.css")), untouched());
         QCOMPARE(opened.paths().size(), 1);
         QVERIFY(samePath(opened.paths()[0], dir->file("_tmf/tcss.html")));
-        QVERIFY(Form4->isVisible());
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList{"_tmf/tcssf.css"});
     }
 
@@ -258,16 +260,16 @@ private Q_SLOTS:
         bool ownedByDialog = false;
         script.then(cancel()).then([&](QDialog &dialog) {
             auto *box = qobject_cast<QMessageBox *>(&dialog);
-            ownedByDialog = box && box->parentWidget() == Form4 && box->icon() == QMessageBox::Critical
+            ownedByDialog = box && box->parentWidget() == mainWindow()->styleSheetDialog() && box->icon() == QMessageBox::Critical
                             && box->standardButtons() == QMessageBox::Ok;
             return int(QMessageBox::Ok);
         });
         click("BitBtn1");
         QCOMPARE(script.shown(), QStringList({"Сохранение...", "Файл не сохранен | Ошибка"}));
         QVERIFY(ownedByDialog);
-        QVERIFY(Form4->isVisible());
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList());
-        QCOMPARE(Form4->targetPath(), QString());
+        QCOMPARE(mainWindow()->styleSheetDialog()->targetPath(), QString());
     }
 
     // A cancelled save dialog writes the current settings to the target set
@@ -292,7 +294,7 @@ private Q_SLOTS:
         } else {
             script.then(chooseFile(dir->file(target)));
             click("BitBtn1");
-            QVERIFY(!Form4->isVisible());
+            QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
             QVERIFY(showWithF8());
         }
         QCOMPARE(bytesOf(dir->file(target)), untouched());
@@ -303,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(dir->file(target)),
                  withBlock(0, "BODY { font-family:; font-size:24px;", "font-style:; line-height:normal;color:#;",
                            "text-decoration:}"));
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList{target});
         QCOMPARE(opened.paths().size(), byDemonstration ? 1 : 0);
         QCOMPARE(script.pending(), 0);
@@ -322,14 +324,14 @@ private Q_SLOTS:
         click("Button1");
         QCOMPARE(script.shown(), QStringList{QCoreApplication::applicationName() + " | Invalid filename."});
         QCOMPARE(opened.paths(), QStringList());
-        QVERIFY(Form4->isVisible());
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList());
 
         // OK with the save dialog cancelled tries the work file again.
         script.then(cancel()).then(standardError());
         click("BitBtn1");
         QCOMPARE(script.shown().last(), QCoreApplication::applicationName() + " | Invalid filename.");
-        QVERIFY(Form4->isVisible());
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
     }
 
     // Each press takes the current directory afresh.
@@ -380,8 +382,8 @@ private Q_SLOTS:
         click("BitBtn1");
         QCOMPARE(script.shown().value(1), QCoreApplication::applicationName() + " | " + text);
         QCOMPARE(bytesOf(dir->file("kept.css")), old);
-        QVERIFY(Form4->isVisible());
-        QCOMPARE(QFileInfo(Form4->targetPath()).absoluteFilePath(), dir->file(name));
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
+        QCOMPARE(QFileInfo(mainWindow()->styleSheetDialog()->targetPath()).absoluteFilePath(), dir->file(name));
         QCOMPARE(filesIn(dir->path()), QStringList{"kept.css"});
 
         script.then(cancel());
@@ -392,10 +394,10 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(dir->file("kept.css")),
                      withBlock(0, "BODY { font-family:; font-size:14px;", "font-style:; line-height:normal;color:#;",
                                "text-decoration:}"));
-            QVERIFY(!Form4->isVisible());
+            QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         } else {
             QCOMPARE(script.shown().value(3), QCoreApplication::applicationName() + " | " + text);
-            QVERIFY(Form4->isVisible());
+            QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         }
         QCOMPARE(script.pending(), 0);
     }
@@ -470,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Сохранение..."));
         QCOMPARE(filters, QStringList{"Style Sheets (*.css)"});
         QCOMPARE(bytesOf(dir->file("mine.css")), untouched());
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
 
         QVERIFY(showWithF8());
         answer(dir->file("other.css"));
@@ -488,7 +490,7 @@ private Q_SLOTS:
                  withBlock(0, "BODY { font-family:; font-size:;", "font-style:; line-height:normal;color:#;",
                            "text-decoration:none}"));
         QCOMPARE(bytesOf(dir->file("mine.css")), untouched());
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList({"mine.css", "other.css"}));
     }
 };

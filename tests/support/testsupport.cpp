@@ -4,7 +4,9 @@
 #include "ui/modal.h"
 #include "editor/editorpane.h"
 #include "app/startup.h"
+#include "platform/datapaths.h"
 #include "platform/shellopen.h"
+#include "ui/lazyform.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -73,24 +75,42 @@ bool DataDir::exists(const QString &relative) const
     return QFileInfo::exists(file(relative));
 }
 
-Forms::Forms()
+static MainWindow *liveWindow = nullptr;
+
+Program::Program()
 {
     // The program's executable is "tarm", which names the error box.
     QCoreApplication::setApplicationName(QStringLiteral("tarm"));
-    startup::createForms();
+    startup::prepare();
+    m_window = std::make_unique<MainWindow>(datapaths::current());
+    liveWindow = m_window.get();
 }
 
-Forms::~Forms()
+Program::~Program()
 {
-    startup::destroyForms();
+    liveWindow = nullptr;
+}
+
+MainWindow *mainWindow()
+{
+    return liveWindow;
+}
+
+QWidget *findControl(LazyForm *window, const char *name, const QMetaObject &kind)
+{
+    window->ensureControls();
+    QWidget *control = window->findChild<QWidget *>(QLatin1String(name));
+    if (!control || !control->metaObject()->inherits(&kind))
+        qFatal("%s has no %s of the kind %s", qPrintable(window->objectName()), name, kind.className());
+    return control;
 }
 
 bool showMainWindow()
 {
-    htmledit->show();
-    if (!QTest::qWaitForWindowActive(htmledit))
+    mainWindow()->show();
+    if (!QTest::qWaitForWindowActive(mainWindow()))
         return false;
-    htmledit->RichEdit1->setFocus();
+    mainWindow()->RichEdit1->setFocus();
     return true;
 }
 

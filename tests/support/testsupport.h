@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
+class LazyForm;
+class MainWindow;
 class QMessageBox;
 class QWidget;
 
@@ -39,12 +42,28 @@ private:
 // The repository's source folder (for data/ and fixtures).
 QString sourceDir();
 
-// The six forms, created and destroyed as start-up and shutdown do.
-class Forms {
+// The program's windows as start-up makes them: the main window, which
+// makes the others, in the current directory as its data directory.
+class Program {
 public:
-    Forms();
-    ~Forms();
+    Program();
+    ~Program();
+
+private:
+    std::unique_ptr<MainWindow> m_window;
 };
+
+// The main window of the Program alive now.
+MainWindow *mainWindow();
+
+// A control of one of the program's windows, by its object name, its
+// controls made first if the window has not been shown yet; a control
+// missing or of another kind ends the test run.
+QWidget *findControl(LazyForm *window, const char *name, const QMetaObject &kind);
+template <class T> T *dialogControl(LazyForm *window, const char *name)
+{
+    return static_cast<T *>(findControl(window, name, T::staticMetaObject));
+}
 
 // Shows the main window, waits until it is active and puts the focus in
 // its pane, as a user finds it; false when the window never became active.
