@@ -59,9 +59,7 @@ case "${1:-}" in
     install_packages
     build "$root/build" RelWithDebInfo
     cd "$root/build"
-    # A test that failed is run again up to twice before it counts as
-    # failed: the X11 and window-activation tests depend on timing under load.
-    ctest --output-on-failure -j"$jobs" --repeat until-pass:3
+    ctest --output-on-failure -j"$jobs"
     ;;
   sanitize)
     install_packages
@@ -70,7 +68,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
-      ctest --output-on-failure -j"$jobs" --repeat until-pass:3
+      ctest --output-on-failure -j"$jobs"
     ;;
   fuzz)
     install_packages
@@ -87,7 +85,7 @@ case "${1:-}" in
     "$root/build-release/bench/tarm_bench"
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]|ci" >&2
     exit 2
     ;;
 esac
