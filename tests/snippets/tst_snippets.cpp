@@ -1,6 +1,6 @@
 // The 29 snippet commands as the user meets them: each control inserts its
-// template at the caret or over the selection, as one undo step, and leaves
-// the user's clipboard exactly as it was, whatever it held.
+// template at the caret or over the selection, as one undo step, and never
+// touches the user's clipboard, whatever it holds.
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(mainWindow()->snippetStore()->findChild<QLineEdit *>(slot)->text(), snippet);
     }
 
-    void clipboardComesBackWhole_data()
+    void clipboardLeftAlone_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("text") << "text";
@@ -236,11 +236,12 @@ private Q_SLOTS:
         QTest::newRow("empty") << "empty";
     }
 
-    void clipboardComesBackWhole()
+    void clipboardLeftAlone()
     {
         QFETCH(QString, kind);
-        // An earlier insertion saved some text, which must not come back
-        // in place of what the user copied since.
+        // An earlier insertion, with other text on the clipboard then, leaves
+        // nothing behind that could come back in place of what the user
+        // copied since.
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier text"));
         press(QStringLiteral("N36"));
 
@@ -278,29 +279,18 @@ private Q_SLOTS:
             QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     }
 
-    void bufferHoldsTheSavedText()
+    // The store's holding buffer is never used: no copy of the user's
+    // clipboard is kept anywhere.
+    void bufferStaysEmpty()
     {
-        mainWindow()->snippetStore()->ensureControls();
         QPlainTextEdit *buffer = mainWindow()->snippetStore()->buffer();
-        QVERIFY(buffer->toPlainText().isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("первый"));
         press(QStringLiteral("ToolButton15"));
-        QCOMPARE(buffer->toPlainText(), QStringLiteral("первый"));
-        QCOMPARE(buffer->textCursor().selectedText(), QStringLiteral("первый"));
-
-        // The next save replaces the buffer's text as a whole.
-        QGuiApplication::clipboard()->setText(QStringLiteral("второй\nтекст"));
-        press(QStringLiteral("ToolButton16"));
-        QCOMPARE(buffer->toPlainText(), QStringLiteral("второй\nтекст"));
-        QCOMPARE(buffer->textCursor().selectionStart(), 0);
-        QCOMPARE(buffer->textCursor().selectionEnd(), int(buffer->toPlainText().size()));
-
-        // A clipboard without text leaves the buffer as it was.
         QGuiApplication::clipboard()->setImage(noisyPicture(8, 8));
         press(QStringLiteral("ToolButton17"));
-        QCOMPARE(buffer->toPlainText(), QStringLiteral("второй\nтекст"));
-        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasText());
+        QVERIFY(buffer->toPlainText().isEmpty());
         QVERIFY(!buffer->isVisible());
+        QVERIFY(pane->toPlainText().endsWith(QStringLiteral("<p>Ваш текст</p><br>")));
     }
 
     void twoInsertionsInARow()
@@ -393,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("T"));
     }
 
-    void largeClipboardComesBackWhole()
+    void largeClipboardLeftAlone()
     {
         QString text;
         const QString line = QStringLiteral("Строка\u00A0с неразрывным пробелом\r\nи\tтабуляцией\n");
@@ -403,9 +393,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(text);
         press(QStringLiteral("ToolButton18"));
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
-        // The buffer holds all of it, as a plain-text control keeps text.
-        QCOMPARE(mainWindow()->snippetStore()->buffer()->toPlainText(),
-                 QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(0xA0), u' '));
+        QVERIFY(mainWindow()->snippetStore()->buffer()->toPlainText().isEmpty());
 
         const QImage picture = noisyPicture(3000, 2000);
         QGuiApplication::clipboard()->setImage(picture);

@@ -1,7 +1,7 @@
 // Snippet insertions on a real X display, with the clipboard owned by
-// another program: whatever it offered is still offered afterwards, byte
-// for byte, now by this program; an owner that stops answering costs one
-// time-out, not one per format.
+// another program: insertions never touch it, so it stays with its owner,
+// byte for byte, even after this program has closed, and an owner that
+// stops answering costs nothing.
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
@@ -83,8 +83,7 @@ class TestSnippetsX11 : public QObject {
         m_owner = std::make_unique<QProcess>();
         m_owner->start(program.first(), program.mid(1));
         QVERIFY2(m_owner->waitForStarted(), qPrintable(program.first()));
-        // This program may still own its restored copy of an earlier
-        // clipboard for a moment: wait until the other program has taken over.
+        // Wait until this program sees the other one's offer.
         QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->ownsClipboard()
                                      && QGuiApplication::clipboard()->mimeData()->formats().contains(seenAs),
                                  10000);
@@ -158,7 +157,7 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void otherProgramsClipboardComesBack_data()
+    void otherProgramKeepsItsClipboard_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("seenAs");
@@ -175,7 +174,10 @@ private Q_SLOTS:
         QTest::newRow("several MB of text") << "UTF8_STRING" << "text/plain" << large;
     }
 
-    void otherProgramsClipboardComesBack()
+    // The clipboard stays with its owner through insertions and after this
+    // program's windows are gone: xclip serves it until someone else takes
+    // the clipboard, and then it exits.
+    void otherProgramKeepsItsClipboard()
     {
         QFETCH(QString, target);
         QFETCH(QString, seenAs);
@@ -183,45 +185,32 @@ private Q_SLOTS:
         xclipOwns(target, bytes, seenAs);
         if (QTest::currentTestFailed())
             return;
-        QElapsedTimer clock;
-        clock.start();
         insertLinkAtCaret();
-        qInfo("insertion took %lld ms", clock.elapsed());
-        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        insertLinkAtCaret();
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        QVERIFY(mainWindow()->snippetStore()->buffer()->toPlainText().isEmpty());
+        m_forms.reset();
+        QCOMPARE(m_owner->state(), QProcess::Running);
         const ReadBack back = readBack(target);
         QVERIFY(back.ok);
         QCOMPARE(back.bytes.size(), bytes.size());
         QVERIFY(back.bytes == bytes);
-        if (seenAs == QLatin1String("text/plain"))
-            QCOMPARE(mainWindow()->snippetStore()->buffer()->toPlainText().size(),
-                     QString::fromUtf8(bytes).remove(u'\r').size());
+        QCOMPARE(m_owner->state(), QProcess::Running);
     }
 
-    void everyFormatOfOneOwnerComesBack()
+    void everyFormatOfOneOwnerStaysOffered()
     {
         severalFormatsOwnerStarts();
         if (QTest::currentTestFailed())
             return;
         const QByteArrayList offered = offeredTargets();
-        const QStringList targets = {QStringLiteral("UTF8_STRING"), QStringLiteral("text/html"),
-                                     QStringLiteral("image/png"), QStringLiteral("application/x-other-program")};
-        QList<QByteArray> before;
-        for (const QString &target : targets) {
-            const ReadBack back = readBack(target);
-            QVERIFY2(back.ok && !back.bytes.isEmpty(), qPrintable(target));
-            before << back.bytes;
-        }
         insertLinkAtCaret();
         insertLinkAtCaret();
-        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
-        for (int i = 0; i < targets.size(); ++i) {
-            const ReadBack back = readBack(targets[i]);
-            QVERIFY2(back.ok, qPrintable(targets[i]));
-            QCOMPARE(back.bytes, before[i]);
-        }
-        // The same targets as the other program offered: none of the X
-        // protocol's own or Qt's internal ones became content.
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         QCOMPARE(offeredTargets(), offered);
+        const ReadBack back = readBack(QStringLiteral("application/x-other-program"));
+        QVERIFY(back.ok);
+        QCOMPARE(back.bytes, QByteArray("\x01\x02 private \xfe", 12));
     }
 
     void emptyClipboardStaysEmpty()
@@ -231,31 +220,23 @@ private Q_SLOTS:
         insertLinkAtCaret();
         QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         QVERIFY(!readBack(QStringLiteral("TARGETS")).ok);
-        QVERIFY(!readBack(QStringLiteral("UTF8_STRING")).ok);
     }
 
-    void stalledOwnerCostsOneTimeOut()
+    // An owner that has stopped answering is never asked: an insertion
+    // does not wait for it (a single question would wait five seconds).
+    void stalledOwnerCostsNothing()
     {
-        // The owner has told what it offers, then stops answering.
         severalFormatsOwnerStarts();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QGuiApplication::clipboard()->mimeData()->formats().size() >= 4);
         QCOMPARE(::kill(pid_t(m_owner->processId()), SIGSTOP), 0);
         QElapsedTimer clock;
         clock.start();
         insertLinkAtCaret();
-        const qint64 took = clock.elapsed();
-        qInfo("insertion with a stalled owner took %lld ms", took);
-        // One wait for the owner (the platform gives up after five seconds)
-        // and then no more: four formats would be twenty seconds.
-        QVERIFY2(took < 9000, qPrintable(QString::number(took)));
-        // The editor is usable at once, and takes the next snippet without
-        // waiting at all: the clipboard is its own now.
-        clock.restart();
         QTest::mouseClick(mainWindow()->control<QToolButton>(QStringLiteral("ToolButton17")), Qt::LeftButton);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 took = clock.elapsed();
         QVERIFY(pane->toPlainText().contains(kLink + QStringLiteral("<br></body>")));
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("two insertions took %1 ms").arg(took)));
     }
 };
 
