@@ -88,7 +88,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
                            programPending = true;
                        },
                        // Outside the timing: the snippet went in and the
-                       // user's clipboard came back.
+                       // user's clipboard was left alone.
                        [&] {
                            inserted = inserted && pane->document()->characterCount() == before + snippet.size()
                                && clipboard->text() == users;
@@ -110,7 +110,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
     report(QStringLiteral("insert_20mb"), m.program / m.floor, QStringLiteral("1.5"),
            both(m, QStringLiteral("ms"), 3)
                + (inserted ? QString()
-                           : QStringLiteral("; the snippet was not inserted, or the clipboard not restored")));
+                           : QStringLiteral("; the snippet was not inserted, or the clipboard changed")));
 }
 
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
