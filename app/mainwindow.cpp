@@ -305,6 +305,15 @@ void MainWindow::writeDocument(const QString &path)
     pagefile::write(path, *RichEdit1->document());
 }
 
+// The options file keeps the name and the flag that lets the next Save
+// write without asking.
+void MainWindow::rememberSavedName()
+{
+    IniFile::Session options(*m_options);
+    options.writeString(kMain, QStringLiteral("last"), m_fileName);
+    options.writeInteger(kMain, QStringLiteral("num"), 1);
+}
+
 void MainWindow::markSaved()
 {
     setPanelText(1, QString());
@@ -316,7 +325,7 @@ void MainWindow::newPage()
     if (!confirmDiscard())
         return;
     m_dataDir = datapaths::current();
-    const IniFile settings(datapaths::metadataFile(m_dataDir));
+    const IniFile::Session settings(IniFile(datapaths::metadataFile(m_dataDir)));
     RichEdit1->setPlainText(newpage::lines(settings).join(u'\n') + u'\n');
     RichEdit1->moveCursor(QTextCursor::End);
     // The fresh page is nobody's file: the next Save asks for a name.
@@ -340,8 +349,7 @@ void MainWindow::openPage()
         m_fileName = path;
         RichEdit1->document()->setModified(false);
         setPanelText(1, QString());
-        m_options->writeString(kMain, QStringLiteral("last"), m_fileName);
-        m_options->writeInteger(kMain, QStringLiteral("num"), 1);
+        rememberSavedName();
         RichEdit1->setFocus();
     });
 }
@@ -357,8 +365,7 @@ bool MainWindow::saveUnderNewName()
     }
     writeDocument(m_fileName);
     markSaved();
-    m_options->writeString(kMain, QStringLiteral("last"), m_fileName);
-    m_options->writeInteger(kMain, QStringLiteral("num"), 1);
+    rememberSavedName();
     return true;
 }
 

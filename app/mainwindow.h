@@ -99,6 +99,7 @@ private:
     bool saveUnderNewName();
     bool saveUnderCurrentName();
     void markSaved();
+    void rememberSavedName();
     void writeDocument(const QString &path);
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -165,8 +165,9 @@ void MainWindow::toggleToolbarGroup(const ToolbarGroup &group)
 
 void MainWindow::restoreToolbarGroups()
 {
+    const IniFile::Session options(*m_options);
     for (const ToolbarGroup &group : kToolbarGroups) {
-        if (m_options->readInteger(kMain, QLatin1String(group.key), 1) == 0)
+        if (options.readInteger(kMain, QLatin1String(group.key), 1) == 0)
             control<QAction>(QLatin1String(group.item))->trigger();
     }
 }
@@ -176,9 +177,10 @@ void MainWindow::saveToolbarGroups()
     // A failed write is reported, and the window closes all the same: the
     // user asked to leave, and the toolbar layout is not worth keeping them.
     guarded([&] {
+        IniFile::Session options(*m_options);
         for (const ToolbarGroup &group : kToolbarGroups)
-            m_options->writeInteger(kMain, QLatin1String(group.key),
-                                    control<QAction>(QLatin1String(group.item))->isChecked() ? 1 : 0);
-        m_options->writeInteger(kMain, QStringLiteral("num"), 0);
+            options.writeInteger(kMain, QLatin1String(group.key),
+                                 control<QAction>(QLatin1String(group.item))->isChecked() ? 1 : 0);
+        options.writeInteger(kMain, QStringLiteral("num"), 0);
     });
 }

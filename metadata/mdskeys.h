@@ -32,7 +32,7 @@ inline QString defaultNone() { return QStringLiteral("Сделанно с пом
 inline QString defaultCss() { return QStringLiteral("link.css"); }
 
 // A flag is on only when its value reads as the integer 1.
-inline bool flag(const IniFile &settings, const char *key)
+inline bool flag(const IniFile::Session &settings, const char *key)
 {
     return settings.readInteger(section(), QLatin1String(key), 0) == 1;
 }

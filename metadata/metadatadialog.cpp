@@ -90,16 +90,17 @@ void MetadataDialog::fitToFont()
 void MetadataDialog::readSettings(const QString &dataDir)
 {
     m_settings = IniFile(datapaths::metadataFile(dataDir));
+    const IniFile::Session settings(m_settings);
     using namespace mdskeys;
     auto text = [&](const char *key, const QString &def) {
-        return m_settings.readString(section(), QLatin1String(key), def);
+        return settings.readString(section(), QLatin1String(key), def);
     };
     m_read.memos = {text(kDescription, QString()), text(kKeyWords, QString()), text(kAuthor, QString()),
                     text(kOther, QString())};
     m_read.edits = {text(kName, defaultName()), text(kIni, defaultIni()), text(kEmail, defaultEmail()),
                     text(kNone, defaultNone())};
-    m_read.checks = {flag(m_settings, kCheck1), flag(m_settings, kCheck2), flag(m_settings, kCheck3),
-                     flag(m_settings, kCheck4), flag(m_settings, kCheck5)};
+    m_read.checks = {flag(settings, kCheck1), flag(settings, kCheck2), flag(settings, kCheck3),
+                     flag(settings, kCheck4), flag(settings, kCheck5)};
     m_read.css = text(kCss, defaultCss());
     if (controlsBuilt())
         showRead();
@@ -131,8 +132,9 @@ void MetadataDialog::writeSettings()
     ensureControls();
     guarded([&] {
         using namespace mdskeys;
+        IniFile::Session settings(m_settings);
         auto write = [&](const char *key, const QString &value) {
-            m_settings.writeString(section(), QLatin1String(key), value);
+            settings.writeString(section(), QLatin1String(key), value);
         };
         write(kDescription, memoText(ui->Memo1));
         write(kKeyWords, memoText(ui->Memo2));

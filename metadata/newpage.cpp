@@ -5,7 +5,7 @@
 
 namespace newpage {
 
-QStringList lines(const IniFile &settings)
+QStringList lines(const IniFile::Session &settings)
 {
     using namespace mdskeys;
     auto text = [&](const char *key, const QString &def) {

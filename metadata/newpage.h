@@ -4,12 +4,12 @@
 
 #include <QStringList>
 
-class IniFile;
+#include "platform/inifile.h"
 
 namespace newpage {
 
 // The lines of the skeleton, each to be followed by a line break. Reads the
 // keys of section "main" it needs, each at most once, with their defaults.
-QStringList lines(const IniFile &settings);
+QStringList lines(const IniFile::Session &settings);
 
 } // namespace newpage

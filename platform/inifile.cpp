@@ -236,26 +236,49 @@ bool IniFile::parseInteger(const QString &text, int &value)
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const QStringList lines = readLines(m_path);
-    const Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0)
-        return def;
-    return valueOf(lines[loc.keyLine].mid(loc.eq + 1));
+    return Session(*this).readString(section, key, def);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    return Session(*this).readInteger(section, key, def);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    Session(*this).writeString(section, key, value);
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    Session(*this).writeInteger(section, key, value);
+}
+
+IniFile::Session::Session(const IniFile &file)
+    : m_path(file.path()), m_lines(readLines(m_path, &m_readable))
+{
+}
+
+QString IniFile::Session::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const Location loc = locate(m_lines, section, key);
+    if (loc.keyLine < 0)
+        return def;
+    return valueOf(m_lines[loc.keyLine].mid(loc.eq + 1));
+}
+
+int IniFile::Session::readInteger(const QString &section, const QString &key, int def) const
 {
     const QString text = readString(section, key, QString());
     int value = 0;
     return parseInteger(text, value) ? value : def;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+void IniFile::Session::writeString(const QString &section, const QString &key, const QString &value)
 {
-    bool exists = false;
-    QStringList lines = readLines(m_path, &exists);
-    if (!exists && QFile::exists(m_path))
+    if (!m_readable && QFile::exists(m_path))
         throw tarm::iniWriteError(m_path);   // there, but not readable
+    QStringList lines = m_lines;
     const QString line = key + u'=' + storedForm(value);
     const Location loc = locate(lines, section, key);
     if (loc.keyLine >= 0)
@@ -275,9 +298,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     } catch (const tarm::Error &) {
         throw tarm::iniWriteError(m_path);
     }
+    // Only a written key is kept: after a failure the copy is still the file.
+    m_lines = std::move(lines);
+    m_readable = true;
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value)
+void IniFile::Session::writeInteger(const QString &section, const QString &key, int value)
 {
     writeString(section, key, QString::number(value));
 }

@@ -13,10 +13,29 @@
 // lines in their order.
 
 #include <QString>
+#include <QStringList>
 
 class IniFile {
 public:
     explicit IniFile(QString path);
+
+    // One command's use of the file: read once when the session starts,
+    // every read answered from that copy, every write made to the copy and
+    // to the file at once. A command that reads or writes several keys
+    // opens and decodes the file once instead of once per key.
+    class Session {
+    public:
+        explicit Session(const IniFile &file);
+        QString readString(const QString &section, const QString &key, const QString &def) const;
+        int readInteger(const QString &section, const QString &key, int def) const;
+        void writeString(const QString &section, const QString &key, const QString &value);
+        void writeInteger(const QString &section, const QString &key, int value);
+
+    private:
+        QString m_path;
+        bool m_readable = false;
+        QStringList m_lines;
+    };
 
     const QString &path() const { return m_path; }
 

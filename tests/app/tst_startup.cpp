@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using testsupport::mainWindow;
 
 class TestStartup : public QObject {
@@ -43,6 +46,36 @@ private Q_SLOTS:
             QVERIFY2(!window->controlsBuilt(), name);
             QVERIFY2(window->findChildren<QWidget *>().isEmpty(), name);
         }
+    }
+
+    // Each command reads a settings file once, not once per key: start-up
+    // runs New (which reads _mds.conf), the metadata dialog reads the same
+    // file for its controls, and the toolbar groups come from _opt.conf.
+    void settingsFilesReadOncePerCommand()
+    {
+        testsupport::DataDir dir(true);
+        dir.write(QStringLiteral("_mds.conf"), "[main]\r\nname=Author\r\ncheck1=1\r\nDescription=About this page\r\n");
+        dir.write(QStringLiteral("_opt.conf"), "[main]\r\n30=1\r\n31=0\r\n32=1\r\n33=1\r\n34=0\r\n");
+        const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watcher >= 0);
+        QVERIFY(inotify_add_watch(watcher, QFile::encodeName(dir.path()).constData(), IN_OPEN) >= 0);
+        {
+            testsupport::Program program;
+            QVERIFY(mainWindow()->RichEdit1->toPlainText().contains(QStringLiteral("content=\"About this page\"")));
+        }
+        QMap<QString, int> opens;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    ++opens[QFile::decodeName(event->name)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watcher);
+        QCOMPARE(opens.value(QStringLiteral("_mds.conf")), 2);
+        QCOMPARE(opens.value(QStringLiteral("_opt.conf")), 1);
     }
 
     // The window shows without the toolkit's image plugins: the first PNG
