@@ -58,7 +58,7 @@ private Q_SLOTS:
         dir.write(QStringLiteral("_opt.conf"), "[main]\r\n30=1\r\n31=0\r\n32=1\r\n33=1\r\n34=0\r\n");
         const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(watcher >= 0);
-        QVERIFY(inotify_add_watch(watcher, QFile::encodeName(dir.path()).constData(), IN_OPEN) >= 0);
+        QVERIFY(inotify_add_watch(watcher, QFile::encodeName(dir.path()).constData(), IN_OPEN | IN_CLOSE) >= 0);
         {
             testsupport::Program program;
             QVERIFY(mainWindow()->RichEdit1->toPlainText().contains(QStringLiteral("content=\"About this page\"")));
@@ -68,7 +68,9 @@ private Q_SLOTS:
         for (ssize_t got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
             for (char *at = buffer; at < buffer + got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(at);
-                if (event->len > 0)
+                // The closes between keep the kernel from folding the opens
+                // of one file into one event.
+                if (event->len > 0 && (event->mask & IN_OPEN))
                     ++opens[QFile::decodeName(event->name)];
                 at += sizeof(inotify_event) + event->len;
             }
