@@ -16,11 +16,12 @@
 
 using namespace testsupport;
 
-class TestAboutBox : public QObject {
+class TestAboutBox : public ProgramTest {
     Q_OBJECT
+public:
+    TestAboutBox() : ProgramTest(Data::None) {}
 
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
+private:
 
     void chooseAbout() { mainWindow()->control<QAction>(QStringLiteral("N66"))->trigger(); }
 
@@ -39,19 +40,6 @@ class TestAboutBox : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<DataDir>();
-        m_forms = std::make_unique<Program>();
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-    }
-
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dir.reset();
-    }
 
     void window()
     {
@@ -176,7 +164,7 @@ private Q_SLOTS:
             existing += qobject_cast<AboutBox *>(top) != nullptr;
         QCOMPARE(existing, 1);
 
-        m_forms.reset();
+        m_program.reset();
         QVERIFY(box.isNull());
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<AboutBox *>(top));

@@ -51,12 +51,9 @@ void typeIntoFileDialog(QWidget *dialog, const QString &name)
 
 } // namespace
 
-class TestDocuments : public QObject {
+class TestDocuments : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
-    MainWindow *w = nullptr;
 
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
     QString opt() const { return QString::fromLatin1(m_dir->read(QStringLiteral("_opt.conf"))); }
@@ -74,18 +71,6 @@ class TestDocuments : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Program>();
-        w = mainWindow();
-        QVERIFY(showMainWindow());
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dir.reset();
-    }
 
     void documentBytes_data()
     {

@@ -46,12 +46,9 @@ QString menuTree(const QList<QAction *> &actions, const QString &indent = QStrin
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
-    MainWindow *w = nullptr;
 
     void typeText(const QString &text) { QTest::keyClicks(w->RichEdit1, text); }
     QString caretText() const { return w->panelText(2); }
@@ -63,18 +60,6 @@ class TestMainWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Program>();
-        w = mainWindow();
-        QVERIFY(showMainWindow());
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dir.reset();
-    }
 
     void windowAndPane()
     {

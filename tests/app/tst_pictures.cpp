@@ -45,23 +45,12 @@ QImage drawing(int index, int side)
 
 } // namespace
 
-class TestPictures : public QObject {
+class TestPictures : public ProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
+public:
+    TestPictures() : ProgramTest(Data::None, Window::Hidden) {}
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<DataDir>();
-        m_forms = std::make_unique<Program>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dir.reset();
-    }
 
     void strip_data()
     {

@@ -105,11 +105,9 @@ QImage noisyPicture(int width, int height)
 
 } // namespace
 
-class TestSnippets : public QObject {
+class TestSnippets : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
     EditorPane *pane = nullptr;
 
     // Presses the control as a user would: a click on a toolbar button, the
@@ -153,20 +151,15 @@ class TestSnippets : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Program>();
-        pane = mainWindow()->RichEdit1;
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
-        pane->setFocus();
+        start();
+        pane = w->RichEdit1;
         QVERIFY(pane->hasFocus());
     }
 
     void cleanup()
     {
         QGuiApplication::clipboard()->clear();
-        m_forms.reset();
-        m_dir.reset();
+        stop();
     }
 
     void eachCommandInsertsItsTemplate_data()

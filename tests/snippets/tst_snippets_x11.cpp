@@ -69,11 +69,9 @@ ReadBack readBack(const QString &target)
 
 } // namespace
 
-class TestSnippetsX11 : public QObject {
+class TestSnippetsX11 : public ProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
     std::unique_ptr<QProcess> m_owner;
     EditorPane *pane = nullptr;
 
@@ -133,14 +131,8 @@ class TestSnippetsX11 : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Program>();
-        pane = mainWindow()->RichEdit1;
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-        mainWindow()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
-        pane->setFocus();
+        start();
+        pane = w->RichEdit1;
         QVERIFY(pane->hasFocus());
     }
 
@@ -153,8 +145,7 @@ private Q_SLOTS:
             m_owner.reset();
         }
         QGuiApplication::clipboard()->clear();
-        m_forms.reset();
-        m_dir.reset();
+        stop();
     }
 
     void otherProgramKeepsItsClipboard_data()
@@ -189,7 +180,7 @@ private Q_SLOTS:
         insertLinkAtCaret();
         QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         QVERIFY(mainWindow()->snippetStore()->buffer()->toPlainText().isEmpty());
-        m_forms.reset();
+        m_program.reset();
         QCOMPARE(m_owner->state(), QProcess::Running);
         const ReadBack back = readBack(target);
         QVERIFY(back.ok);

@@ -51,24 +51,18 @@ QString focusName()
 
 using testsupport::mainWindow;
 
-class TestStyleForm : public QObject {
+class TestStyleForm : public testsupport::ProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::DataDir> dir;
-    std::unique_ptr<testsupport::Program> forms;
+public:
+    TestStyleForm() : ProgramTest(Data::None, Window::Hidden) {}
 
 private Q_SLOTS:
-    void init()
-    {
-        dir = std::make_unique<testsupport::DataDir>();
-        forms = std::make_unique<testsupport::Program>();
-    }
     void cleanup()
     {
-        forms.reset();
+        m_program.reset();
         // Nothing here writes a file.
-        QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-        dir.reset();
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        stop();
     }
 
     void formAndButtons()

@@ -105,9 +105,31 @@ QWidget *findControl(LazyForm *window, const char *name, const QMetaObject &kind
     return control;
 }
 
+ProgramTest::ProgramTest(Data data, Window window)
+    : m_data(data), m_window(window)
+{
+}
+
+void ProgramTest::start()
+{
+    m_dir = std::make_unique<DataDir>(m_data == Data::Shipped);
+    m_program = std::make_unique<Program>();
+    w = mainWindow();
+    if (m_window == Window::Shown)
+        QVERIFY(showMainWindow());
+}
+
+void ProgramTest::stop()
+{
+    m_program.reset();
+    w = nullptr;
+    m_dir.reset();
+}
+
 bool showMainWindow()
 {
     mainWindow()->show();
+    mainWindow()->activateWindow();
     if (!QTest::qWaitForWindowActive(mainWindow()))
         return false;
     mainWindow()->RichEdit1->setFocus();

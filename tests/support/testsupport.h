@@ -69,6 +69,36 @@ template <class T> T *dialogControl(LazyForm *window, const char *name)
 // its pane, as a user finds it; false when the window never became active.
 bool showMainWindow();
 
+// The fixture of the tests that drive the program's windows: before each
+// test function a fresh data directory (a copy of the shipped data, or
+// empty) as the current directory and the windows as start-up makes them,
+// the main window shown and active with the focus in its pane when asked;
+// after it, all of them gone. A test class that needs more around each
+// function defines its own init() or cleanup() and calls start() or stop().
+class ProgramTest : public QObject {
+    Q_OBJECT
+public:
+    enum class Data { Shipped, None };
+    enum class Window { Shown, Hidden };
+    explicit ProgramTest(Data data = Data::Shipped, Window window = Window::Shown);
+
+protected:
+    void start();
+    void stop();
+
+    std::unique_ptr<DataDir> m_dir;
+    std::unique_ptr<Program> m_program;
+    MainWindow *w = nullptr;
+
+private Q_SLOTS:
+    void init() { start(); }
+    void cleanup() { stop(); }
+
+private:
+    Data m_data;
+    Window m_window;
+};
+
 // Answers the modal dialogs the program runs, in order. Each answer gets
 // the real dialog and returns its result; a dialog nobody answers fails the
 // test and is rejected.
