@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "platform/datapaths.h"
 #include "ui/extensionstyle.h"
+#include "ui/pictures.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -35,6 +36,7 @@ void prepare()
     // program's windows.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     loadPictures();
+    QApplication::setWindowIcon(pictures::programIcon());
     ExtensionStyle::install();
 }
 

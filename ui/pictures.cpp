@@ -14,10 +14,10 @@ namespace {
 
 // A strip's pixels as the build left them in the program's resources: used
 // where they lie, without a copy.
-QImage loadStrip(const QString &path, int side)
+QImage loadStrip(const QString &path, int side, int pictures)
 {
     const QResource resource(path);
-    const qsizetype width = qsizetype(side) * count;
+    const qsizetype width = qsizetype(side) * pictures;
     // Kept for the program's life: the image refers to these bytes.
     static QList<QByteArray> kept;
     const QByteArray bytes = resource.uncompressedData();
@@ -42,11 +42,11 @@ QPixmap cell(const QImage &strip, int index, int side, qreal ratio)
 QImage strip(int side)
 {
     if (side == 16) {
-        static const QImage single = loadStrip(QStringLiteral(":/icons/pictures.rgba"), 16);
+        static const QImage single = loadStrip(QStringLiteral(":/icons/pictures.rgba"), 16, count);
         return single;
     }
     if (side == 32) {
-        static const QImage twice = loadStrip(QStringLiteral(":/icons/pictures@2x.rgba"), 32);
+        static const QImage twice = loadStrip(QStringLiteral(":/icons/pictures@2x.rgba"), 32, count);
         return twice;
     }
     return {};
@@ -63,6 +63,18 @@ QIcon icon(int index)
     QIcon icon(cell(single, index, 16, 1));
     if (!twice.isNull())
         icon.addPixmap(cell(twice, index, 32, 2));
+    return icon;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const auto &[path, side] : {std::pair{":/icons/program.rgba", 16}, std::pair{":/icons/program@2x.rgba", 32}}) {
+        QImage picture = loadStrip(QLatin1String(path), side, 1);
+        picture.setDevicePixelRatio(1);
+        if (!picture.isNull())
+            icon.addPixmap(QPixmap::fromImage(picture));
+    }
     return icon;
 }
 

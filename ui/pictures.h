@@ -19,6 +19,10 @@ QImage strip(int side);
 // The picture, at the densities the screen needs.
 QIcon icon(int index);
 
+// The program's own icon (the installed one's picture), 16 and 32 px, for
+// its windows.
+QIcon programIcon();
+
 // Gives each action, menu and button below root whose design names a
 // picture, by its number in the property "picture", that picture.
 void apply(QObject *root);

@@ -6,6 +6,7 @@
 // the display scaled by two.
 
 #include "app/mainwindow.h"
+#include "metadata/metadatadialog.h"
 #include "ui/pictures.h"
 #include "support/testsupport.h"
 
@@ -27,11 +28,11 @@ QString sourcePath(int index)
     return sourceDir() + QStringLiteral("/ui/icons/%1.svg").arg(index, 2, 10, QLatin1Char('0'));
 }
 
-// The source drawn into a transparent square, as the bitmap stores it: a
+// A source drawn into a transparent square, as the bitmap stores it: a
 // picture for a 16 px place, at the given density.
-QImage drawing(int index, int side)
+QImage drawing(const QString &source, int side)
 {
-    QSvgRenderer renderer(sourcePath(index));
+    QSvgRenderer renderer(source);
     if (!renderer.isValid())
         return {};
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -41,6 +42,11 @@ QImage drawing(int index, int side)
     painter.end();
     image.setDevicePixelRatio(side / 16.0);
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage drawing(int index, int side)
+{
+    return drawing(sourcePath(index), side);
 }
 
 } // namespace
@@ -109,6 +115,22 @@ private Q_SLOTS:
         const QPixmap pixmap = icon.pixmap(QSize(16, 16), ratio);
         QCOMPARE(pixmap.size(), QSize(16, 16) * ratio);
         QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32), drawing(index, int(16 * ratio)));
+    }
+
+    // Every window shows the program's icon: the installed icon's picture
+    // at 16 and 32 px.
+    void windowIcon()
+    {
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        for (int side : {16, 32}) {
+            QImage shown = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            QImage expected = drawing(sourceDir() + QStringLiteral("/ui/icons/tarm.svg"), side);
+            expected.setDevicePixelRatio(1);
+            QCOMPARE(shown, expected);
+        }
+        QCOMPARE(mainWindow()->windowIcon().cacheKey(), icon.cacheKey());
+        QCOMPARE(mainWindow()->metadataDialog()->windowIcon().cacheKey(), icon.cacheKey());
     }
 
     void densityUnderTest()

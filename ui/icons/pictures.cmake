@@ -34,8 +34,20 @@ add_custom_command(OUTPUT ${single} ${double}
   COMMENT "Drawing the toolbar and menu pictures"
   VERBATIM)
 
-set(tarm_pictures_entries "    <file alias=\"pictures.rgba\" compression-algorithm=\"none\">${single}</file>\n")
-string(APPEND tarm_pictures_entries "    <file alias=\"pictures@2x.rgba\" compression-algorithm=\"none\">${double}</file>\n")
+# The program's own icon, for its windows, from the installed icon's source.
+set(program_single ${tarm_pictures_dir}/program.rgba)
+set(program_double ${tarm_pictures_dir}/program@2x.rgba)
+add_custom_command(OUTPUT ${program_single} ${program_double}
+  COMMAND ${tarm_iconrender_run} ${program_single} ${program_double} ${CMAKE_CURRENT_LIST_DIR}/tarm.svg
+  DEPENDS tarm_iconrender ${CMAKE_CURRENT_LIST_DIR}/tarm.svg
+  COMMENT "Drawing the program's icon"
+  VERBATIM)
+
+set(tarm_pictures_entries "")
+foreach(strip ${single} ${double} ${program_single} ${program_double})
+  get_filename_component(alias ${strip} NAME)
+  string(APPEND tarm_pictures_entries "    <file alias=\"${alias}\" compression-algorithm=\"none\">${strip}</file>\n")
+endforeach()
 foreach(kept logo.png name.png tarm.svg)
   string(APPEND tarm_pictures_entries "    <file alias=\"${kept}\">${CMAKE_CURRENT_LIST_DIR}/${kept}</file>\n")
 endforeach()
