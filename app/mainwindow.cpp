@@ -144,8 +144,17 @@ void MainWindow::setUpPane()
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSize(10);
     RichEdit1->setFont(font);
+    // Colours of the pane's own, whatever the desktop's scheme: navy text is
+    // chosen for a white page, and a dark scheme's base would swallow it.
+    // The inactive group too, so a selection stays visible while another
+    // control has the focus.
     QPalette palette = RichEdit1->palette();
-    palette.setColor(QPalette::Text, QColor(0, 0, 0x80));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        palette.setColor(group, QPalette::Text, QColor(0x00, 0x00, 0x80));
+        palette.setColor(group, QPalette::Highlight, QColor(0x31, 0x6A, 0xC5));
+        palette.setColor(group, QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
+    }
     RichEdit1->setPalette(palette);
     RichEdit1->setFocus();
     setFocusProxy(RichEdit1);

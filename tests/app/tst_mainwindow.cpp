@@ -79,6 +79,40 @@ private Q_SLOTS:
         QVERIFY(!w->RichEdit1->toPlainText().contains(u'\t'));
     }
 
+    // On a dark desktop scheme the pane keeps white paper, navy text and a
+    // blue selection, which stays visible while another window is active.
+    void paneColoursOnADarkScheme()
+    {
+        stop();
+        const QPalette original = QApplication::palette();
+        QPalette dark(QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Base, Qt::black);
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Highlight, Qt::darkGreen);
+        QApplication::setPalette(dark);
+        start();
+        const QPalette pane = w->RichEdit1->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(pane.color(group, QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
+            QCOMPARE(pane.color(group, QPalette::Text), QColor(0x00, 0x00, 0x80));
+            QCOMPARE(pane.color(group, QPalette::Highlight), QColor(0x31, 0x6A, 0xC5));
+            QCOMPARE(pane.color(group, QPalette::HighlightedText), QColor(0xFF, 0xFF, 0xFF));
+        }
+        setText(QStringLiteral("<p>выделенный текст</p>"));
+        w->RichEdit1->selectAll();
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        const QImage shown = w->RichEdit1->viewport()->grab().toImage();
+        QApplication::setPalette(original);
+        int selected = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                selected += QColor(shown.pixel(x, y)) == QColor(0x31, 0x6A, 0xC5);
+        QVERIFY2(selected > 100, qPrintable(QString::number(selected)));
+        QCOMPARE(QColor(shown.pixel(shown.width() - 2, shown.height() - 2)), QColor(0xFF, 0xFF, 0xFF));
+    }
+
     void toolbarRowsAtDesignWidth()
     {
         const QStringList row1 = {"ToolButton2", "ToolButton1", "ToolButton3", "ToolButton4", "ToolButton38",
