@@ -35,6 +35,10 @@ namespace {
 
 const QString kMain = QStringLiteral("main");
 
+// The messages the window shows in the first status panel, which is made
+// wide enough for the longest of them.
+const QStringList kPanelMessages = {};
+
 // A file dialog offers the name last chosen in it again.
 int runFileDialog(QFileDialog &dialog)
 {
@@ -117,16 +121,32 @@ void MainWindow::setUpMenus()
 
 void MainWindow::setUpStatusBar()
 {
-    const int widths[4] = {200, 50, 60, 50};
+    // The design's widths at least, and as wide as the longest text each
+    // panel shows needs in the font in use: the first one the hints of the
+    // buttons and menu items and the window's messages, the second the
+    // modified mark, the third the widest caret position.
+    QStringList firstPanel = kPanelMessages;
+    for (const QAction *action : findChildren<QAction *>())
+        firstPanel << action->statusTip();
+    for (const QWidget *control : ToolBar1->findChildren<QWidget *>())
+        firstPanel << control->statusTip();
+    const QStringList longest[4] = {firstPanel, {QStringLiteral("Изменен")}, {QStringLiteral("~9999999 : 9999")}, {}};
+    const int designWidths[4] = {200, 50, 60, 50};
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(ui->StatusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        // A fixed size and an opaque background: a new text then repaints
-        // the panel alone instead of laying out the whole bar again.
-        m_panels[i]->setFixedSize(widths[i], m_panels[i]->sizeHint().height());
-        m_panels[i]->setAutoFillBackground(true);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
+        int width = designWidths[i];
+        for (const QString &text : longest[i]) {
+            m_panels[i]->setText(text);
+            width = std::max(width, m_panels[i]->sizeHint().width());
+        }
+        m_panels[i]->clear();
+        // A fixed size and an opaque background: a new text then repaints
+        // the panel alone instead of laying out the whole bar again.
+        m_panels[i]->setFixedSize(width, m_panels[i]->sizeHint().height());
+        m_panels[i]->setAutoFillBackground(true);
         ui->StatusBar->addWidget(m_panels[i]);
     }
 }

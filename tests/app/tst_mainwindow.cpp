@@ -211,9 +211,24 @@ private Q_SLOTS:
 
     void statusPanels()
     {
+        // The design's widths at least, and room for the longest texts.
         const int widths[4] = {200, 50, 60, 50};
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i + 1))->width(), widths[i]);
+        QString longestHint;
+        for (const QAction *action : w->findChildren<QAction *>())
+            longestHint = std::max(longestHint, action->statusTip(), [](const QString &a, const QString &b) {
+                return a.size() < b.size();
+            });
+        const QString longest[4] = {longestHint, QStringLiteral("Изменен"), QStringLiteral("~9999999 : 9999"), QString()};
+        for (int i = 0; i < 4; ++i) {
+            QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i + 1));
+            QVERIFY(panel->width() >= widths[i]);
+            QVERIFY(panel->text().isEmpty() || i > 0);
+            w->setPanelText(i, longest[i]);
+            QVERIFY2(panel->width() >= panel->sizeHint().width(), qPrintable(longest[i]));
+            QVERIFY(panel->fontMetrics().horizontalAdvance(longest[i]) < panel->contentsRect().width());
+            w->setPanelText(i, QString());
+        }
+        QCOMPARE(w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel4"))->width(), 50);
         QCOMPARE(w->panelText(1), QString());
         typeText(QStringLiteral("x"));
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
