@@ -19,7 +19,8 @@ namespace {
 // menu item keeps its own caption and shortcut, runs the action and follows
 // its availability; main menu items show the action's picture, context menu
 // items none. A window-wide action answers its shortcut anywhere in the
-// window.
+// window; the keys of the document, Preview, the dialogs and Help answer in
+// every window of the program that no modal dialog blocks.
 struct Command {
     const char *source;
     void (MainWindow::*run)() = nullptr;
@@ -28,13 +29,14 @@ struct Command {
     const char *menuItem = nullptr;
     const char *popupItem = nullptr;
     bool windowWide = false;
+    bool everyWindow = false;
 };
 
 const Command kCommands[] = {
     // File
-    {.source = "Action2", .run = &MainWindow::newPage, .button = "ToolButton1", .menuItem = "N2", .windowWide = true},
-    {.source = "Action1", .run = &MainWindow::openPage, .button = "ToolButton3", .menuItem = "N3", .windowWide = true},
-    {.source = "save", .run = &MainWindow::save, .button = "ToolButton4", .menuItem = "N57", .windowWide = true},
+    {.source = "Action2", .run = &MainWindow::newPage, .button = "ToolButton1", .menuItem = "N2", .windowWide = true, .everyWindow = true},
+    {.source = "Action1", .run = &MainWindow::openPage, .button = "ToolButton3", .menuItem = "N3", .windowWide = true, .everyWindow = true},
+    {.source = "save", .run = &MainWindow::save, .button = "ToolButton4", .menuItem = "N57", .windowWide = true, .everyWindow = true},
     {.source = "savepage", .run = &MainWindow::saveAs, .button = "ToolButton38", .menuItem = "N17", .windowWide = true},
     {.source = "N5", .run = &MainWindow::quit},
     // Edit
@@ -44,13 +46,13 @@ const Command kCommands[] = {
     {.source = "EditPaste1", .run = &MainWindow::paste, .button = "ToolButton33", .menuItem = "N12", .popupItem = "N22", .windowWide = true},
     {.source = "EditSelectAll1", .run = &MainWindow::selectAll, .menuItem = "N13", .popupItem = "N25", .windowWide = true},
     // View and Help
-    {.source = "Action4", .run = &MainWindow::preview, .button = "ToolButton5", .menuItem = "N8", .popupItem = "N26", .windowWide = true},
-    {.source = "N64", .run = &MainWindow::showHelp},
+    {.source = "Action4", .run = &MainWindow::preview, .button = "ToolButton5", .menuItem = "N8", .popupItem = "N26", .windowWide = true, .everyWindow = true},
+    {.source = "N64", .run = &MainWindow::showHelp, .everyWindow = true},
     {.source = "N66", .run = &MainWindow::showAboutBox},
     // The other windows
-    {.source = "N19", .run = &MainWindow::showMetadataDialog},
-    {.source = "CSS1", .run = &MainWindow::showStyleSheetDialog},
-    {.source = "N56", .run = &MainWindow::showScriptActionsDialog},
+    {.source = "N19", .run = &MainWindow::showMetadataDialog, .everyWindow = true},
+    {.source = "CSS1", .run = &MainWindow::showStyleSheetDialog, .everyWindow = true},
+    {.source = "N56", .run = &MainWindow::showScriptActionsDialog, .everyWindow = true},
     // Basic snippets
     {.source = "but1", .snippet = "Edit1", .button = "ToolButton15", .menuItem = "N36"},
     {.source = "but2", .snippet = "Edit2", .button = "ToolButton16", .menuItem = "N37"},
@@ -148,6 +150,14 @@ void MainWindow::connectCommands()
             linkMenuItem(control<QAction>(QLatin1String(command.popupItem)), action, false);
         if (command.windowWide)
             addAction(action);
+        // The control that holds the key answers it everywhere: the action
+        // where it has a key of its own (Save: its menu item shows the same
+        // key, which the window then sees once), else its menu item.
+        if (command.everyWindow) {
+            QAction *keyed = action->shortcut().isEmpty() && command.menuItem
+                ? control<QAction>(QLatin1String(command.menuItem)) : action;
+            keyed->setShortcutContext(Qt::ApplicationShortcut);
+        }
     }
     for (const ToolbarGroup &group : kToolbarGroups)
         connect(control<QAction>(QLatin1String(group.item)), &QAction::triggered, this,

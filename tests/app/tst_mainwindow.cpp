@@ -357,6 +357,83 @@ private Q_SLOTS:
         QCOMPARE(opened.paths(), QStringList{m_dir->path() + QStringLiteral("/help/index.html")});
     }
 
+    // The document, Preview, dialog and Help keys answer from each of the
+    // program's other windows too; the edit keys stay with the focused
+    // control there.
+    void mainKeysFromOtherWindows_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("result");
+        const std::pair<const char *, Qt::Key> keys[] = {
+            {"F1", Qt::Key_F1}, {"F5", Qt::Key_F5}, {"F7", Qt::Key_F7}, {"F8", Qt::Key_F8}, {"F9", Qt::Key_F9}};
+        for (const char *from : {"Form2", "Form4", "Form5", "Form6"}) {
+            for (const auto &[name, key] : keys)
+                QTest::addRow("%s from %s", name, from) << from << int(key) << 0 << name;
+            QTest::addRow("Ctrl+N from %s", from) << from << int(Qt::Key_N) << int(Qt::ControlModifier) << "new";
+            QTest::addRow("Ctrl+O from %s", from) << from << int(Qt::Key_O) << int(Qt::ControlModifier) << "open";
+            QTest::addRow("Ctrl+S from %s", from) << from << int(Qt::Key_S) << int(Qt::ControlModifier) << "save";
+        }
+    }
+    void mainKeysFromOtherWindows()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, result);
+        QWidget *window = nullptr;
+        for (QWidget *top : {static_cast<QWidget *>(w->metadataDialog()), static_cast<QWidget *>(w->styleSheetDialog()),
+                             static_cast<QWidget *>(w->scriptActionsDialog()), static_cast<QWidget *>(w->aboutBox())})
+            if (top->objectName() == from)
+                window = top;
+        QVERIFY(window);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        w->RichEdit1->insertPlainText(QStringLiteral("изменено"));
+        OpenRecorder opened;
+        ModalScript answers;
+        answers.then(cancel());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        const QStringList asked = answers.shown();
+        if (result == QLatin1String("F1"))
+            QCOMPARE(opened.paths(), QStringList{m_dir->path() + QStringLiteral("/help/index.html")});
+        else if (result == QLatin1String("F5"))
+            QCOMPARE(opened.paths(), QStringList{m_dir->path() + QStringLiteral("/_tmf/temp.html")});
+        else if (result == QLatin1String("F7"))
+            QVERIFY(QTest::qWaitForWindowActive(w->metadataDialog()));
+        else if (result == QLatin1String("F8"))
+            QVERIFY(QTest::qWaitForWindowActive(w->styleSheetDialog()));
+        else if (result == QLatin1String("F9"))
+            QVERIFY(QTest::qWaitForWindowActive(w->scriptActionsDialog()));
+        else if (result == QLatin1String("new") || result == QLatin1String("open"))
+            QCOMPARE(asked, QStringList{QStringLiteral("Тарм | Документ изменен. Сохранить изменения?")});
+        else
+            QCOMPARE(asked, QStringList{QStringLiteral("Сохранение готовой страницы...")});
+        if (result.startsWith(u'F'))
+            QCOMPARE(asked, QStringList());
+    }
+
+    // Ctrl+C in another window copies from its focused control, not the pane.
+    void editKeysStayWithTheFocusedControl()
+    {
+        setText(QStringLiteral("текст страницы"));
+        w->RichEdit1->selectAll();
+        QGuiApplication::clipboard()->clear();
+        auto *dialog = w->metadataDialog();
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *memo = dialogControl<QPlainTextEdit>(dialog, "Memo1");
+        memo->setFocus();
+        memo->setPlainText(QStringLiteral("описание"));
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("описание"));
+    }
+
     void dialogsShowBesideTheMainWindow_data()
     {
         QTest::addColumn<QString>("item");
