@@ -14,7 +14,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
   fonts-liberation
-  xvfb xauth xclip x11-utils
+  xvfb xauth xclip x11-utils openbox
   chromium
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev file
   clang libclang-rt-14-dev

@@ -21,6 +21,9 @@ void centreOnDesktop(QWidget *window)
 
 void bringToFront(QWidget *window)
 {
+    // A minimised window stays an icon through show() and raise(), and a
+    // window manager offers minimising whatever the window's hints say.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -18,7 +18,8 @@ void setUpFixed(QWidget *window, const char *objectName, const QString &caption,
 // area (the screen less its panels).
 void centreOnDesktop(QWidget *window);
 
-// Shows the window, raises it above the others and gives it the keyboard.
+// Shows the window (out of its icon, when it was minimised), raises it
+// above the others and gives it the keyboard.
 void bringToFront(QWidget *window);
 
 } // namespace windows

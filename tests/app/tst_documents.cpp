@@ -21,34 +21,6 @@ namespace {
 
 const QString kDiscard = QStringLiteral("Тарм | Документ изменен. Сохранить изменения?");
 
-// Answers the next modal window that appears, while the real one runs.
-void whenModalAppears(std::function<void(QWidget *)> answer)
-{
-    auto *timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
-        QWidget *modalWidget = QApplication::activeModalWidget();
-        if (modalWidget && modalWidget->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modalWidget);
-        } else if (deadline->hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
-}
-
-void typeIntoFileDialog(QWidget *dialog, const QString &name)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 } // namespace
 
 class TestDocuments : public ProgramTest {

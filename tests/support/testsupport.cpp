@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -124,6 +127,33 @@ void ProgramTest::stop()
     m_program.reset();
     w = nullptr;
     m_dir.reset();
+}
+
+void whenModalAppears(std::function<void(QWidget *)> answer)
+{
+    auto *timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
+        QWidget *modalWidget = QApplication::activeModalWidget();
+        if (modalWidget && modalWidget->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modalWidget);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+void typeIntoFileDialog(QWidget *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 bool showMainWindow()

@@ -124,6 +124,12 @@ ModalScript::Answer chooseFile(const QString &path);
 ModalScript::Answer pressButton(const QString &text);
 ModalScript::Answer cancel();
 
+// Answers the next modal window that appears, while the real one runs.
+void whenModalAppears(std::function<void(QWidget *)> answer);
+
+// Types a name into a real file dialog's name field and presses Enter.
+void typeIntoFileDialog(QWidget *dialog, const QString &name);
+
 // Records the paths handed to the desktop's file handler.
 class OpenRecorder {
 public:

@@ -1,0 +1,113 @@
+// The program's windows under a real window manager (openbox on Xvfb): a
+// minimised dialog comes back when its command is given again, and after a
+// file dialog the main window is active with the keyboard in its pane.
+
+#include "actions/scriptactionsdialog.h"
+#include "app/aboutbox.h"
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "metadata/metadatadialog.h"
+#include "stylesheet/stylesheetdialog.h"
+#include "support/testsupport.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace testsupport;
+
+class TestWindowsX11 : public ProgramTest {
+    Q_OBJECT
+private Q_SLOTS:
+    void minimisedDialogComesBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::newRow("metadata, F7") << "Form2" << int(Qt::Key_F7);
+        QTest::newRow("style sheet, F8") << "Form4" << int(Qt::Key_F8);
+        QTest::newRow("actions, F9") << "Form5" << int(Qt::Key_F9);
+        QTest::newRow("about, its menu item") << "Form6" << 0;
+    }
+    void minimisedDialogComesBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QWidget *dialog = nullptr;
+        for (QWidget *top : {static_cast<QWidget *>(w->metadataDialog()), static_cast<QWidget *>(w->styleSheetDialog()),
+                             static_cast<QWidget *>(w->scriptActionsDialog()), static_cast<QWidget *>(w->aboutBox())})
+            if (top->objectName() == window)
+                dialog = top;
+        QVERIFY(dialog);
+        auto give = [&] {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            if (key)
+                QTest::keyClick(w, Qt::Key(key));
+            else
+                w->control<QAction>(QStringLiteral("N66"))->trigger();
+        };
+        give();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->showMinimized();
+        QTRY_VERIFY(dialog->isMinimized());
+        give();
+        QTRY_VERIFY(!dialog->isMinimized());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // The name taken from the file dialog's completer with Enter on its
+    // list, then the dialog accepted: the keys typed next all reach the pane.
+    void keyboardBackInThePaneAfterOpen()
+    {
+        m_dir->write(QStringLiteral("page-one.html"), "one\r\n");
+        w->openDialog()->setDirectory(m_dir->path());
+        w->openDialog()->selectNameFilter(QStringLiteral("Any File (*.*)"));
+        bool completed = false;
+        whenModalAppears([&](QWidget *dialog) {
+            // Whatever goes wrong, the dialog goes: the test must not wait
+            // for it for ever.
+            auto close = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            // The completer offers what the dialog's model has read of the
+            // folder, which it reads on a thread of its own.
+            auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            QVERIFY(list);
+            QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("page-o"));
+            QAbstractItemView *popup = edit->completer() ? edit->completer()->popup() : nullptr;
+            QVERIFY(popup);
+            QTRY_VERIFY(popup->isVisible());
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+            completed = edit->text() == QStringLiteral("page-one.html");
+            // Enter again, to whatever has the keyboard now (the list may
+            // show again for the completed name), until the dialog accepts.
+            for (int i = 0; i < 3 && dialog->isVisible(); ++i) {
+                QWidget *target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
+                QTest::keyClick(target, Qt::Key_Return);
+            }
+        });
+        w->control<QAction>(QStringLiteral("Action1"))->trigger();
+        QVERIFY(completed);
+        QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("page-one.html")));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RichEdit1));
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QWE"));
+        QCOMPARE(w->RichEdit1->toPlainText(), QStringLiteral("oneQWE"));
+    }
+};
+
+QTEST_MAIN(TestWindowsX11)
+#include "tst_windows_x11.moc"
