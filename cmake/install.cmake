@@ -6,6 +6,7 @@
 #   bin/tarm                               launcher (packaging/launcher.sh.in)
 #   libexec/tarm/tarm                      the program itself
 #   share/tarm/data/                       shipped data, read-only
+#   share/tarm/data.sha256                 the shipped data's SHA-256 sums
 #   share/applications/tarm.desktop        menu entry
 #   share/icons/hicolor/*/apps/tarm.*      program icon, SVG and 16..256 px
 #   share/doc/tarm/copyright               licence (Debian's machine-readable form)
@@ -36,6 +37,7 @@ endif()
 
 set(TARM_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/tarm)
 set(TARM_INSTALL_DATAROOT ${CMAKE_INSTALL_DATADIR}/tarm/data)
+set(TARM_INSTALL_HASHLIST ${TARM_INSTALL_DATAROOT}.sha256)
 set(TARM_INSTALL_APPLICATIONSDIR ${CMAKE_INSTALL_DATADIR}/applications)
 set(TARM_INSTALL_ICONSDIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 set(TARM_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tarm)
@@ -52,12 +54,28 @@ install(DIRECTORY ${tarm_source}/data/ DESTINATION ${TARM_INSTALL_DATAROOT}
   FILE_PERMISSIONS ${tarm_file_mode}
   DIRECTORY_PERMISSIONS ${tarm_program_mode})
 
+# The SHA-256 sum of every shipped file, made again whenever a file of data/
+# changes: the launcher replaces a user's copy that still matches the sum it
+# was installed with, so a new help page reaches users who never edited it.
+file(GLOB_RECURSE tarm_data_files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${tarm_source}/data/*)
+set(tarm_hash_list ${PROJECT_BINARY_DIR}/packaging/data.sha256)
+add_custom_command(OUTPUT ${tarm_hash_list}
+  COMMAND ${CMAKE_COMMAND} -DTARM_DATA_DIR=${tarm_source}/data -DTARM_HASH_LIST=${tarm_hash_list}
+    -P ${tarm_source}/packaging/shipped-hashes.cmake
+  DEPENDS ${tarm_data_files} ${tarm_source}/packaging/shipped-hashes.cmake
+  COMMENT "Listing the shipped data's SHA-256 sums"
+  VERBATIM)
+add_custom_target(tarm_shipped_hashes ALL DEPENDS ${tarm_hash_list})
+install(FILES ${tarm_hash_list} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarm PERMISSIONS ${tarm_file_mode})
+
 # The launcher finds the program and the data relative to itself, so the
 # installed tree works under any prefix and can be moved.
 file(RELATIVE_PATH TARM_LAUNCHER_TO_PROGRAM
   /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${TARM_INSTALL_PROGRAMDIR}/tarm)
 file(RELATIVE_PATH TARM_LAUNCHER_TO_DATA
   /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${TARM_INSTALL_DATAROOT})
+file(RELATIVE_PATH TARM_LAUNCHER_TO_HASHES
+  /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${TARM_INSTALL_HASHLIST})
 configure_file(${tarm_source}/packaging/launcher.sh.in
   ${PROJECT_BINARY_DIR}/packaging/tarm @ONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/tarm DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -29,9 +29,14 @@ FIXED_FILES = sorted(
      "share/applications/tarm.desktop",
      "share/doc/tarm/copyright",
      "share/man/man1/tarm.1.gz",
-     "share/icons/hicolor/scalable/apps/tarm.svg"] +
+     "share/icons/hicolor/scalable/apps/tarm.svg",
+     "share/tarm/data.sha256"] +
     ["share/icons/hicolor/%dx%d/apps/tarm.png" % (n, n) for n in ICON_SIZES])
 DATA_ROOT = "share/tarm/data"
+# The shipped data's SHA-256 sums, and the launcher's record of them in the
+# user's data directory.
+SUM_LIST = "share/tarm/data.sha256"
+RECORD = ".shipped.sha256"
 
 
 def take_build_dir():
@@ -71,6 +76,28 @@ def shipped_data_files():
     """The repository's data/ folder: relative path -> bytes."""
     root = os.path.join(SOURCE_DIR, "data")
     return {rel: read_bytes(os.path.join(root, rel)) for rel in files_under(root)}
+
+
+def sum_list(files):
+    """The sha256sum listing of files (relative path -> bytes), as bytes."""
+    return "".join("%s  %s\n" % (hashlib.sha256(files[rel]).hexdigest(), rel)
+                   for rel in sorted(files, key=lambda r: r.encode("utf-8"))).encode("utf-8")
+
+
+def read_sums(path):
+    """A sha256sum listing: relative path -> sum."""
+    sums = {}
+    for line in read_bytes(path).decode("utf-8").split("\n"):
+        if line:
+            sums[line[66:]] = line[:64]
+    return sums
+
+
+def list_sums(data_root, list_path):
+    """Writes the sum list of a data tree with the build's own rule."""
+    subprocess.run(["cmake", "-DTARM_DATA_DIR=" + data_root, "-DTARM_HASH_LIST=" + list_path,
+                    "-P", os.path.join(SOURCE_DIR, "packaging", "shipped-hashes.cmake")],
+                   check=True, capture_output=True)
 
 
 def files_under(root):

@@ -36,6 +36,18 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(it.read_bytes(self.path("libexec/tarm/tarm")),
                          it.read_bytes(os.path.join(it.BUILD_DIR, "app", "tarm")))
 
+    def test_the_sum_list_names_every_shipped_file(self):
+        # The launcher trusts this list to tell the user's edits from copies
+        # of an older version: it must be the installed files' own sums, in
+        # the form sha256sum reads.
+        shipped = it.shipped_data_files()
+        listing = it.read_bytes(self.path(it.SUM_LIST))
+        self.assertEqual(listing, it.sum_list(shipped))
+        done = subprocess.run(["sha256sum", "--check", "--strict", self.path(it.SUM_LIST)],
+                              cwd=self.path(it.DATA_ROOT), capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.stdout.count(": OK\n"), len(shipped))
+
     def test_only_the_installer_may_write(self):
         # The shipped data is read-only to everyone but its owner (root, in
         # a package); the two programs are executable; no folder is open.

@@ -2,7 +2,8 @@
 """The installed launcher bin/tarm, with a stand-in for the program that
 records where and how it was started: the per-user data directory is made
 from the shipped data on the first start, kept afterwards, completed again
-when shipped files are missing, and never overwritten; awkward paths and
+when shipped files are missing; after an upgrade the shipped files the user
+never changed are replaced and the user's changes stay; awkward paths and
 arguments reach no shell; failures stop with a message; the installed tree
 is never written."""
 
@@ -115,8 +116,10 @@ class Launcher(unittest.TestCase):
         done, record = self.run_launcher({"HOME": home})
         data_dir = os.path.join(home, ".local/share/tarm")
         self.assertStartedIn(done, record, data_dir)
-        self.assertEqual(it.files_under(data_dir), sorted(self.shipped))
+        self.assertEqual(it.files_under(data_dir), sorted(list(self.shipped) + [it.RECORD]))
         self.assertHoldsShippedData(data_dir)
+        # Every copy is recorded as installed in its shipped version.
+        self.assertEqual(it.read_bytes(os.path.join(data_dir, it.RECORD)), it.sum_list(self.shipped))
         # The copies are the user's own files; the folders the XDG data home
         # needed were made private.
         for rel in self.shipped:
@@ -218,23 +221,139 @@ class Launcher(unittest.TestCase):
                 for rel, data in users.items():
                     self.assertEqual(it.read_bytes(os.path.join(data_dir, rel)), data, rel)
                 self.assertHoldsShippedData(data_dir, except_for={"help/index.html"})
-                self.assertEqual(sorted(it.files_under(data_dir)), sorted(set(self.shipped) | set(users)))
+                self.assertEqual(sorted(it.files_under(data_dir)),
+                                 sorted(set(self.shipped) | set(users) | {it.RECORD}))
                 self.assertNoLeftovers(data_dir)
 
-    def test_an_upgrade_adds_new_files_and_keeps_the_users_copies(self):
-        old = self.case.sub("old", "usr")
-        shutil.copytree(self.prefix, old, symlinks=True)
+    # --- upgrades ---------------------------------------------------------------
+
+    def copy_of_the_installation(self, name="старая версия"):
+        """A prefix of its own that a case may "upgrade" by changing its data."""
+        prefix = self.case.sub(name, "usr")
+        shutil.copytree(self.prefix, prefix, symlinks=True)
+        return prefix
+
+    @staticmethod
+    def ship(prefix, changes):
+        """Makes prefix a new version: each relative path gets new bytes
+        (None removes it), and the sum list is made again by the build's
+        own rule."""
+        data = os.path.join(prefix, it.DATA_ROOT)
+        for rel, content in changes.items():
+            if content is None:
+                os.remove(os.path.join(data, rel))
+            else:
+                it.write_bytes(os.path.join(data, rel), content)
+        it.list_sums(data, os.path.join(prefix, it.SUM_LIST))
+        return {rel: it.read_bytes(os.path.join(data, rel)) for rel in it.files_under(data)}
+
+    def test_an_upgrade_replaces_what_the_user_never_changed(self):
+        prefix = self.copy_of_the_installation()
+        launcher = [os.path.join(prefix, "bin/tarm")]
+        home = self.home("дом с пробелом")
+        data_dir = os.path.join(home, ".local/share/tarm")
+        self.run_launcher({"HOME": home}, launcher)
+        old_sums = it.read_sums(os.path.join(data_dir, it.RECORD))
+        changed = b"<p>\xcc\xee\xe9 \xea\xee\xe4</p>\r\n"  # the user's own edit
+        it.write_bytes(os.path.join(data_dir, "actions/kl1h.act"), changed)
+        os.remove(os.path.join(data_dir, "actions/clcb.act"))
+        users = {"_opt.conf": b"[main]\r\nnum=1\r\n", "мои страницы/а б.html": b"<p>1</p>\r\n"}
+        for rel, data in users.items():
+            it.write_bytes(os.path.join(data_dir, rel), data)
+
+        # Version 2 changes the help, the edited action, the deleted one,
+        # drops a sample page, and ships a new page whose name has blanks
+        # and Cyrillic letters.
+        new_page = "help/новое/страница с пробелами.html"
+        shipped = self.ship(prefix, {
+            "help/index.html": b"<html>help 2</html>\r\n",
+            "actions/kl1h.act": b"kl1h 2\r\n",
+            "actions/clcb.act": b"clcb 2\r\n",
+            "actions/Samples/rand.html": None,
+            new_page: b"<html>new 2</html>\r\n"})
+        done, record = self.run_launcher({"HOME": home}, launcher)
+        self.assertStartedIn(done, record, data_dir, prefix=prefix)
+        self.assertEqual(done.stderr, "")
+        for rel, data in shipped.items():
+            with self.subTest(shipped=rel):
+                self.assertEqual(it.read_bytes(os.path.join(data_dir, rel)),
+                                 changed if rel == "actions/kl1h.act" else data)
+        for rel, data in users.items():
+            self.assertEqual(it.read_bytes(os.path.join(data_dir, rel)), data, rel)
+        # A file no longer shipped is the user's to keep.
+        self.assertEqual(it.read_bytes(os.path.join(data_dir, "actions/Samples/rand.html")),
+                         self.shipped["actions/Samples/rand.html"])
+        # The record: what is installed now; the edited file keeps the sum
+        # of the version it was made from, the dropped one leaves.
+        expected = it.read_sums(os.path.join(prefix, it.SUM_LIST))
+        expected["actions/kl1h.act"] = old_sums["actions/kl1h.act"]
+        self.assertEqual(it.read_sums(os.path.join(data_dir, it.RECORD)), expected)
+        self.assertNoLeftovers(data_dir)
+
+        # Version 3 changes the new page and the edited action again: the
+        # page follows, the edit stays. A start without an upgrade then
+        # changes nothing.
+        shipped = self.ship(prefix, {new_page: b"<html>new 3</html>\r\n", "actions/kl1h.act": b"kl1h 3\r\n"})
+        done, record = self.run_launcher({"HOME": home}, launcher)
+        self.assertStartedIn(done, record, data_dir, prefix=prefix)
+        self.assertEqual(it.read_bytes(os.path.join(data_dir, new_page)), b"<html>new 3</html>\r\n")
+        self.assertEqual(it.read_bytes(os.path.join(data_dir, "actions/kl1h.act")), changed)
+        before = it.snapshot(data_dir)
+        done, record = self.run_launcher({"HOME": home}, launcher)
+        self.assertStartedIn(done, record, data_dir, prefix=prefix)
+        self.assertEqual(it.snapshot(data_dir), before)
+
+    def test_first_start_after_an_upgrade_from_a_version_without_a_record(self):
+        # A data directory made by a launcher that kept no record: a copy
+        # equal to the new version is recorded, a copy of the old version
+        # cannot be told from the user's edit and stays, at this start and
+        # later ones.
+        prefix = self.copy_of_the_installation()
+        launcher = [os.path.join(prefix, "bin/tarm")]
         home = self.home()
         data_dir = os.path.join(home, ".local/share/tarm")
-        self.run_launcher({"HOME": home}, [os.path.join(old, "bin/tarm")])
-        # The new version changes a shipped page and ships a new one.
-        new_data = os.path.join(old, it.DATA_ROOT)
-        it.write_bytes(os.path.join(new_data, "help/index.html"), b"<html>new help</html>\r\n")
-        it.write_bytes(os.path.join(new_data, "help/новое/extra.html"), b"<html>extra</html>\r\n")
-        done, record = self.run_launcher({"HOME": home}, [os.path.join(old, "bin/tarm")])
-        self.assertStartedIn(done, record, data_dir, prefix=old)
+        self.run_launcher({"HOME": home}, launcher)
+        os.remove(os.path.join(data_dir, it.RECORD))
+        old_help = self.shipped["help/index.html"]
+        shipped = self.ship(prefix, {"help/index.html": b"<html>help 2</html>\r\n"})
+        for start in (1, 2):
+            with self.subTest(start=start):
+                done, record = self.run_launcher({"HOME": home}, launcher)
+                self.assertStartedIn(done, record, data_dir, prefix=prefix)
+                self.assertEqual(done.stderr, "")
+                self.assertEqual(it.read_bytes(os.path.join(data_dir, "help/index.html")), old_help)
+                self.assertHoldsShippedData(data_dir, except_for={"help/index.html"})
+                expected = it.read_sums(os.path.join(prefix, it.SUM_LIST))
+                del expected["help/index.html"]
+                self.assertEqual(it.read_sums(os.path.join(data_dir, it.RECORD)), expected)
+
+    @unittest.skipUnless(it.is_root(), "needs root to run as another user")
+    def test_a_replacement_that_fails_is_made_at_a_later_start(self):
+        # The help folder takes no new file: the old help stays, still
+        # recorded as shipped, so the next start with room replaces it.
+        uid, gid = it.nobody()
+        prefix = self.copy_of_the_installation()
+        launcher = [os.path.join(prefix, "bin/tarm")]
+        home = self.home()
+        os.chown(home, uid, gid)
+        os.chown(self.case.path, uid, gid)  # the record of the stand-in goes here
+        data_dir = os.path.join(home, ".local/share/tarm")
+        self.run_launcher({"HOME": home}, launcher, user=True)
+        shipped = self.ship(prefix, {"help/index.html": b"<html>help 2</html>\r\n"})
+        os.chmod(os.path.join(data_dir, "help"), 0o555)
+        done, record = self.run_launcher({"HOME": home}, launcher, user=True)
+        self.assertStartedIn(done, record, data_dir, prefix=prefix)
+        self.assertIn("help/index.html", done.stderr)
         self.assertEqual(it.read_bytes(os.path.join(data_dir, "help/index.html")), self.shipped["help/index.html"])
-        self.assertEqual(it.read_bytes(os.path.join(data_dir, "help/новое/extra.html")), b"<html>extra</html>\r\n")
+        self.assertEqual(it.read_sums(os.path.join(data_dir, it.RECORD))["help/index.html"],
+                         it.read_sums(os.path.join(self.prefix, it.SUM_LIST))["help/index.html"])
+        self.assertNoLeftovers(data_dir)
+        os.chmod(os.path.join(data_dir, "help"), 0o755)
+        done, record = self.run_launcher({"HOME": home}, launcher, user=True)
+        self.assertStartedIn(done, record, data_dir, prefix=prefix)
+        self.assertEqual(done.stderr, "")
+        self.assertEqual(it.read_bytes(os.path.join(data_dir, "help/index.html")), shipped["help/index.html"])
+        self.assertEqual(os.stat(os.path.join(data_dir, "help/index.html")).st_uid, uid)
 
     def test_names_the_user_took_over_are_left_alone(self):
         home = self.home()
