@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "platform/datapaths.h"
+#include "platform/inplacewrite.h"
+#include "platform/leftovers.h"
 #include "ui/extensionstyle.h"
 #include "ui/pictures.h"
 
@@ -27,7 +29,7 @@ static void loadPictures()
 
 namespace startup {
 
-void prepare()
+QString prepare()
 {
     // The painter shares large fills out to the toolkit's pool of threads,
     // which may grow to one thread per core: on a many-core machine the main
@@ -38,6 +40,11 @@ void prepare()
     loadPictures();
     QApplication::setWindowIcon(pictures::programIcon());
     ExtensionStyle::install();
+    // What an earlier run killed while saving left behind: torn files get
+    // their old bytes back, hidden old copies go.
+    const QStringList recovered = inplacewrite::recoverAbandoned();
+    leftovers::removeAbandoned();
+    return recovered.join(u' ');
 }
 
 int run(int argc, char **argv)
@@ -66,8 +73,9 @@ int run(int argc, char **argv)
         }
     }
 
-    prepare();
+    const QString recovered = prepare();
     MainWindow window(datapaths::current());
+    window.setPanelText(0, recovered);
     window.show();
     return QApplication::exec();
 }

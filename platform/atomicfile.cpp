@@ -1,6 +1,11 @@
 #include "platform/atomicfile.h"
 
 #include "platform/errors.h"
+#include "platform/fdio.h"
+#include "platform/fileattributes.h"
+#include "platform/heldrecord.h"
+#include "platform/inplacewrite.h"
+#include "platform/leftovers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +16,7 @@
 #ifdef Q_OS_WIN
 #include <QSaveFile>
 #else
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -20,7 +26,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -90,9 +95,18 @@ void Replacement::commit()
 
 void waitUntilOnDisk() {}
 
+std::optional<fileidentity::Identity> Replacement::identity() const
+{
+    return fileidentity::of(d->file.fileName());
+}
+
+void setCreatedHookForTests(std::function<void(int, const QByteArray &)>) {}
+
 #else
 
 namespace {
+
+std::function<void(int, const QByteArray &)> g_createdHook;
 
 [[noreturn]] void fail(int err)
 {
@@ -100,7 +114,9 @@ namespace {
 }
 
 // The file a write lands in: a symbolic link is followed, as an editor
-// saving through a link is expected to change the linked file.
+// saving through a link is expected to change the linked file. A link to
+// nothing is replaced by the file: following it could make the file
+// wherever the link's owner chose, in any folder the saving user may write.
 QByteArray targetOf(const QString &path)
 {
     QByteArray native = QFile::encodeName(path);
@@ -121,6 +137,15 @@ QByteArray folderOf(const QByteArray &target)
     if (slash == 0)
         return QByteArray("/");
     return target.left(slash);
+}
+
+// The new copy's name: short, so that any name the folder takes can be
+// saved (a name of 255 bytes with a prefix and suffix of its own would not
+// fit), and of this program's own shape.
+QByteArray newCopyName()
+{
+    QByteArray tail = QByteArray::number(QRandomGenerator::global()->generate64() % 2821109907456ULL, 36);
+    return ".tarm-" + tail.rightJustified(8, '0');
 }
 
 // Swaps the names of two files of one folder in one step, where the
@@ -167,10 +192,12 @@ public:
         int folder = -1;     // Finish: its folder
         int replaced = -1;   // Finish: the old file
         QByteArray oldCopy;  // Finish: the old file's name after a swap, removed last
+        QByteArray target;   // Finish: the file saved
+        heldrecord::Record leftover;   // Finish: the record of oldCopy
     };
 
     // Takes the descriptors over.
-    void add(const Task &task)
+    void add(Task &&task)
     {
         std::unique_lock lock(mutex_);
         if (!thread_.joinable())
@@ -178,7 +205,7 @@ public:
         // Saves faster than the disk takes them wait, rather than holding
         // ever more open files.
         changed_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
-        queue_.push_back(task);
+        queue_.push_back(std::move(task));
         changed_.notify_all();
     }
 
@@ -186,6 +213,17 @@ public:
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
+    }
+
+    // Waits until the file's earlier saves are on the disk, so that its
+    // folder holds at most one old copy of it at any time.
+    void waitFor(const QByteArray &target)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return running_ != target
+                   && std::none_of(queue_.begin(), queue_.end(), [&](const Task &t) { return t.target == target; });
+        });
     }
 
 private:
@@ -200,7 +238,7 @@ private:
             thread_.join();
     }
 
-    static void run(const Task &task)
+    static void run(Task &task)
     {
         switch (task.kind) {
         case Task::Finish:
@@ -214,6 +252,7 @@ private:
                 ::close(task.replaced);
             if (!task.oldCopy.isEmpty())
                 ::unlink(task.oldCopy.constData());
+            task.leftover.remove();
             return;
         case Task::Drop:
             ::close(task.file);
@@ -231,13 +270,15 @@ private:
             changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            const Task task = queue_.front();
+            Task task = std::move(queue_.front());
             queue_.pop_front();
             busy_ = true;
+            running_ = task.target;
             lock.unlock();
             run(task);
             lock.lock();
             busy_ = false;
+            running_.clear();
             changed_.notify_all();
         }
     }
@@ -247,11 +288,17 @@ private:
     std::condition_variable changed_;
     std::deque<Task> queue_;
     bool busy_ = false;
+    QByteArray running_;
     bool stopping_ = false;
     std::thread thread_;
 };
 
 } // namespace
+
+void setCreatedHookForTests(std::function<void(int, const QByteArray &)> hook)
+{
+    g_createdHook = std::move(hook);
+}
 
 struct Replacement::State {
     QByteArray target;
@@ -262,6 +309,19 @@ struct Replacement::State {
     // file system.
     int theirs = -1;
     bool failHalfway = false;
+    heldrecord::Record leftover;                   // of temp
+    std::unique_ptr<inplacewrite::Writer> inPlace;  // writing the file itself
+    std::optional<fileidentity::Identity> identity;
+    mode_t setIdBits = 0;   // the old file's set-user-id and set-group-id bits
+
+    // A write by anyone but root clears these two bits of an executable
+    // file: they are set again once the bytes are in.
+    void setIdBitsAgain(int file) const
+    {
+        struct stat st;
+        if (setIdBits && ::fstat(file, &st) == 0 && (st.st_mode & setIdBits) != setIdBits)
+            ::fchmod(file, (st.st_mode & 07777) | setIdBits);
+    }
 
     void opened()
     {
@@ -271,8 +331,16 @@ struct Replacement::State {
     void dropTheirs()
     {
         if (theirs >= 0)
-            DiskSyncer::instance().add({DiskSyncer::Task::Drop, theirs, -1, -1, {}});
+            DiskSyncer::instance().add({DiskSyncer::Task::Drop, theirs, -1, -1, {}, {}, {}});
         theirs = -1;
+    }
+
+    void dropTemp()
+    {
+        if (!temp.isEmpty())
+            ::unlink(temp.constData());
+        temp.clear();
+        leftover.remove();
     }
 
     // Ends the attempt: the new copy goes, the old file stays.
@@ -282,12 +350,31 @@ struct Replacement::State {
             ::close(fd);
         fd = -1;
         dropTheirs();
-        if (!temp.isEmpty())
-            ::unlink(temp.constData());
-        temp.clear();
+        dropTemp();
         fail(err);
     }
 
+    // Makes the new copy beside the target, its name recorded first.
+    // Returns 0 or the errno of the failure.
+    int createTemp(const QByteArray &folder)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = newCopyName();
+            temp = folder + '/' + name;
+            leftover = leftovers::record(folder, name);
+            // Readable by this user alone until it has the old file's
+            // owner and mode: another user's open now would keep reading.
+            fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                return 0;
+            const int err = errno;
+            temp.clear();
+            leftover.remove();
+            if (err != EEXIST)
+                return err;
+        }
+        return EEXIST;
+    }
 };
 
 Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
@@ -297,6 +384,7 @@ Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
     struct stat st;
     const bool exists = ::stat(d->target.constData(), &st) == 0;
     if (exists) {
+        d->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
         if (S_ISDIR(st.st_mode))
             fail(EISDIR);
         // A file the user may not write stays as it is, even though the
@@ -304,36 +392,42 @@ Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
         if (::access(d->target.constData(), W_OK) != 0)
             fail(errno);
     }
-
     const QByteArray folder = folderOf(d->target);
-    const QByteArray base = d->target.mid(d->target.lastIndexOf('/') + 1);
-    for (int attempt = 0; attempt < 100 && d->fd < 0; ++attempt) {
-        d->temp = folder + "/." + base + ".tarm-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        d->fd = ::open(d->temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (d->fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (d->fd < 0) {
-        const int err = errno;
-        d->temp.clear();
-        if (!(exists && (err == EACCES || err == EPERM)))
-            fail(err);
+    leftovers::removeAbandoned(folder);
+    DiskSyncer::instance().waitFor(d->target);
+
+    // Written in place: a file with other names, which must see the new
+    // text too, and a file whose owner or group a new copy could not keep
+    // (another user's, or of a group the user is not in): the new copy
+    // would take it from its owner, or give what the group may read to
+    // the user's own group.
+    bool inPlace = exists && S_ISREG(st.st_mode) && (st.st_nlink > 1 || !fileattributes::ownerAndGroupKept(st));
+    if (!inPlace) {
+        const int err = d->createTemp(folder);
         // A folder that admits no new file while the file itself may be
         // written: the file is written in place.
-        d->fd = ::open(d->target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (d->fd < 0)
-            fail(errno);
-        d->opened();
+        if (err && !(exists && (err == EACCES || err == EPERM)))
+            fail(err);
+        inPlace = err != 0;
+    }
+    if (inPlace) {
+        d->inPlace = std::make_unique<inplacewrite::Writer>(d->target);
         return;
     }
+    if (g_createdHook)
+        g_createdHook(d->fd, d->temp);
     d->opened();
+    int err = 0;
     if (exists) {
-        if (::fchmod(d->fd, st.st_mode & 07777) != 0)
-            d->abandon(errno);
-        // Keeping the owner works only for the owner or root; either way
-        // the content is what matters.
-        [[maybe_unused]] const int ignored = ::fchown(d->fd, st.st_uid, st.st_gid);
+        const int old = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        err = fileattributes::copy(old, st, d->fd);
+        if (old >= 0)
+            ::close(old);
+    } else if (::fchmod(d->fd, fileattributes::newFileMode()) != 0) {
+        err = errno;
     }
+    if (err)
+        d->abandon(err);
 }
 
 Replacement::~Replacement()
@@ -341,8 +435,7 @@ Replacement::~Replacement()
     if (d->fd >= 0)
         ::close(d->fd);
     d->dropTheirs();
-    if (!d->temp.isEmpty())
-        ::unlink(d->temp.constData());
+    d->dropTemp();
 }
 
 void Replacement::write(QByteArrayView piece)
@@ -352,74 +445,56 @@ void Replacement::write(QByteArrayView piece)
 
 void Replacement::write(const QList<QByteArrayView> &pieces)
 {
+    if (d->inPlace) {
+        d->inPlace->write(pieces, d->failHalfway);
+        return;
+    }
     if (d->fd < 0)
         fail(EBADF);
-    std::vector<iovec> parts;
-    parts.reserve(size_t(pieces.size()));
-    for (const QByteArrayView piece : pieces)
-        parts.push_back({const_cast<char *>(piece.data()), size_t(piece.size())});
-    if (d->failHalfway && !parts.empty()) {
-        // As a full disk does: half of the first piece goes in, then none.
-        parts.resize(1);
-        parts[0].iov_len /= 2;
-    }
-    size_t first = 0;
-    while (first < parts.size()) {
-        const ssize_t w = ::writev(d->fd, parts.data() + first, int(std::min<size_t>(parts.size() - first, IOV_MAX)));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            d->abandon(errno);
-        }
-        // Past what was written; a piece written in part goes on from there.
-        size_t left = size_t(w);
-        while (first < parts.size() && left >= parts[first].iov_len) {
-            left -= parts[first].iov_len;
-            ++first;
-        }
-        if (left > 0) {
-            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + left;
-            parts[first].iov_len -= left;
-        }
-    }
-    if (d->failHalfway)
-        d->abandon(ENOSPC);
+    if (const int err = fdio::writeAll(d->fd, pieces, d->failHalfway))
+        d->abandon(err);
 }
 
 void Replacement::commit()
 {
+    if (d->inPlace) {
+        d->setIdBitsAgain(d->inPlace->descriptor());
+        d->inPlace->commit();
+        d->identity = fileidentity::of(QFile::decodeName(d->target));
+        d->inPlace.reset();
+        return;
+    }
     if (d->fd < 0)
         fail(EBADF);
+    d->setIdBitsAgain(d->fd);
+    d->identity = fileidentity::ofDescriptor(d->fd);
     const int fd = std::exchange(d->fd, -1);
     if (::close(fd) != 0)
         d->abandon(errno);
     int replaced = -1;
     QByteArray oldCopy;
-    if (!d->temp.isEmpty()) {
-        if (swapNames(d->temp, d->target)) {
-            oldCopy = d->temp;
-        } else {
-            // The old file held open across the rename: see DiskSyncer.
-            replaced = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-            if (::rename(d->temp.constData(), d->target.constData()) != 0) {
-                const int err = errno;
-                if (replaced >= 0)
-                    ::close(replaced);
-                d->abandon(err);
-            }
+    if (swapNames(d->temp, d->target)) {
+        oldCopy = d->temp;
+    } else {
+        // The old file held open across the rename: see DiskSyncer.
+        replaced = ::open(d->target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (::rename(d->temp.constData(), d->target.constData()) != 0) {
+            const int err = errno;
+            if (replaced >= 0)
+                ::close(replaced);
+            d->abandon(err);
         }
+        d->leftover.remove();
     }
     d->temp.clear();
-    if (d->theirs >= 0) {
-        const int folder = ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DiskSyncer::instance().add(
-            {DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced, oldCopy});
-    } else {
-        if (replaced >= 0)
-            ::close(replaced);
-        if (!oldCopy.isEmpty())
-            ::unlink(oldCopy.constData());
-    }
+    const int folder = ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DiskSyncer::instance().add({DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced, oldCopy,
+                                d->target, std::move(d->leftover)});
+}
+
+std::optional<fileidentity::Identity> Replacement::identity() const
+{
+    return d->identity;
 }
 
 void waitUntilOnDisk()

@@ -1,14 +1,23 @@
 #pragma once
 // Writing a whole file so that a failure never damages the file that was
 // there: the bytes go to a new file in the same folder, which then takes the
-// old one's place in one rename. The old file's permission bits are kept.
+// old one's place in one rename. The new file is made readable by this user
+// alone and given the old one's owner, group, mode, extended attributes and
+// ACLs before its first byte. A file that cannot be replaced that way (its
+// folder takes no new file, it has other names, or it is another user's) is
+// written in place, with a whole copy of its old bytes kept meanwhile (see
+// inplacewrite.h).
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include "platform/fileidentity.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace atomicfile {
 
@@ -28,6 +37,8 @@ public:
     void write(const QList<QByteArrayView> &pieces);
 
     void commit();
+    // After commit(): the saved file's identity.
+    std::optional<fileidentity::Identity> identity() const;
 
 private:
     struct State;
@@ -44,6 +55,10 @@ void write(const QString &path, QByteArrayView data);
 // failure paths: the next write throws as if it ran out of space after
 // writing half of its bytes. Cleared by that write.
 void failNextWriteForTests();
+
+// Called with the new copy's descriptor and path right after it is made,
+// before anything else is done to it; empty to stop.
+void setCreatedHookForTests(std::function<void(int fd, const QByteArray &path)> hook);
 
 // The new copy reaches the disk on a thread of its own once it has taken
 // the old file's place (see atomicfile.cpp). Waits until every such copy

@@ -61,7 +61,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   dict=()
   case $t in ini_*) dict=(-dict="$root/tests/fuzz/ini.dict") ;; esac
-  TMPDIR=$work "$build/tests/fuzz/fuzz_$t" \
+  TMPDIR=$work XDG_STATE_HOME=$work/state-$t "$build/tests/fuzz/fuzz_$t" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t/" "${dict[@]}" \
     "$build/corpus/$t" "$seeds" >"$build/logs/$t.log" 2>&1 &

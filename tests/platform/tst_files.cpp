@@ -10,20 +10,7 @@
 #include <cerrno>
 
 using testsupport::DataDir;
-
-namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const tarm::Error &e) {
-        return e.text();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
+using testsupport::errorOf;
 
 class TestFiles : public QObject {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "editor/editorpane.h"
 #include "app/startup.h"
 #include "platform/datapaths.h"
+#include "platform/errors.h"
 #include "platform/shellopen.h"
 #include "ui/lazyform.h"
 
@@ -84,8 +85,9 @@ Program::Program()
 {
     // The program's executable is "tarm", which names the error box.
     QCoreApplication::setApplicationName(QStringLiteral("tarm"));
-    startup::prepare();
+    const QString recovered = startup::prepare();
     m_window = std::make_unique<MainWindow>(datapaths::current());
+    m_window->setPanelText(0, recovered);
     liveWindow = m_window.get();
 }
 
@@ -268,6 +270,12 @@ bool rerunUnprivileged(const char *testFunction)
         return false;
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // A state folder the child may make its own (its home is not).
+    QTemporaryDir state;
+    QFile::setPermissions(state.path(), QFileDevice::Permissions(0x7777));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    child.setProcessEnvironment(env);
     child.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
@@ -283,6 +291,16 @@ bool rerunUnprivileged(const char *testFunction)
     }();
     return true;
 #endif
+}
+
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const tarm::Error &e) {
+        return e.text();
+    }
+    return QStringLiteral("<no error>");
 }
 
 void openToEveryone(const QString &path)

@@ -156,6 +156,9 @@ void type(QWidget *widget, const QString &text);
 // The child's failures fail the parent.
 bool rerunUnprivileged(const char *testFunction);
 
+// The text of the tarm::Error the call throws, "<no error>" when none.
+QString errorOf(const std::function<void()> &call);
+
 // Makes a folder and everything in it usable by the unprivileged child.
 void openToEveryone(const QString &path);
 
