@@ -343,6 +343,15 @@ void MainWindow::rememberSavedName()
     options.writeInteger(kMain, QStringLiteral("num"), 1);
 }
 
+// A page save: asks first where another program has changed the file.
+bool MainWindow::writePage(const QString &path)
+{
+    if (!m_knownFile.mayOverwrite(path, this))
+        return false;
+    m_knownFile.remember(path, pagefile::write(path, *RichEdit1->document()));
+    return true;
+}
+
 void MainWindow::markSaved()
 {
     setPanelText(1, QString());
@@ -373,9 +382,11 @@ void MainWindow::openPage()
         const QString path = openDialog()->selectedFiles().value(0);
         // The file is read before the pane is touched, so a file that
         // cannot be read leaves the page as it was.
+        const auto identity = fileidentity::of(path);
         const QString text = pagefile::read(path);
         RichEdit1->setPlainText(text);
         m_fileName = path;
+        m_knownFile.remember(path, identity);
         RichEdit1->document()->setModified(false);
         setPanelText(1, QString());
         rememberSavedName();
@@ -392,7 +403,8 @@ bool MainWindow::saveUnderNewName()
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;
     }
-    writeDocument(m_fileName);
+    if (!writePage(m_fileName))
+        return false;
     markSaved();
     rememberSavedName();
     return true;
@@ -403,7 +415,8 @@ bool MainWindow::saveUnderCurrentName()
     // Without a dialog only while the flag says saved and the name still
     // names the page on show; any other case asks for a name.
     if (m_options->readInteger(kMain, QStringLiteral("num"), 0) == 1 && !m_fileName.isEmpty()) {
-        writeDocument(m_fileName);
+        if (!writePage(m_fileName))
+            return false;
         markSaved();
         return true;
     }

@@ -4,6 +4,8 @@
 // other windows, which stay independent of it on the desktop (not its
 // children: a child window would be kept above it and minimised with it).
 
+#include "app/knownfile.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -101,6 +103,7 @@ private:
     void markSaved();
     void rememberSavedName();
     void writeDocument(const QString &path);
+    bool writePage(const QString &path);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<IniFile> m_options;
@@ -110,6 +113,7 @@ private:
     QLabel *m_panels[4] = {};
     QString m_dataDir;
     QString m_fileName;
+    KnownFile m_knownFile;   // the file as Open or Save last saw it
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;

@@ -252,7 +252,7 @@ QByteArray encode(const QTextDocument &document)
     return out;
 }
 
-void write(const QString &path, const QTextDocument &document)
+std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document)
 {
     atomicfile::Replacement file(path);
     // Parts are written as soon as they are encoded, a megabyte or so at
@@ -276,11 +276,12 @@ void write(const QString &path, const QTextDocument &document)
                                      firstBatched = k + 1;
                                  });
     file.commit();
+    return file.identity();
 }
 
 QString read(const QString &path)
 {
-    return textfile::read(path);
+    return textfile::read(path, textfile::Reason::Given);
 }
 
 } // namespace pagefile

@@ -2,8 +2,12 @@
 // The document file: the pane's whole text, lines separated by CR LF and
 // followed by one CR LF, in the Windows-1251 code page.
 
+#include "platform/fileidentity.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QTextDocument;
 
@@ -11,10 +15,12 @@ namespace pagefile {
 
 QByteArray encode(const QTextDocument &document);
 
-// Writes the document to path, replacing the file safely.
-void write(const QString &path, const QTextDocument &document);
+// Writes the document to path, replacing the file safely; returns the
+// identity of the file written.
+std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document);
 
-// The text of a page file for the pane (see textfile::read).
+// The text of a page file for the pane (see textfile::read); a refusal
+// says why.
 QString read(const QString &path);
 
 } // namespace pagefile

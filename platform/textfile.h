@@ -8,10 +8,18 @@
 
 namespace textfile {
 
+// Whether a refusal says why on a second line: for the files the user
+// names.
+enum class Reason { Omitted, Given };
+
 // The whole file read as lines joined by '\n' (the break that ends the last
 // line adds no empty line). Throws tarm::Error "Cannot open file %s" when
-// the file cannot be opened or read.
-QString read(const QString &path);
+// the file cannot be opened or read, or is refused: anything but a regular
+// file (a FIFO, a device, a folder), opened without waiting for it, with
+// the reason "Это не обычный файл.", and a file whose text would not fit in
+// the memory the system has available, "Недостаточно памяти, чтобы открыть
+// файл.".
+QString read(const QString &path, Reason reason = Reason::Omitted);
 
 // Lines to file bytes: each line followed by CR LF.
 QByteArray encodeLines(const QStringList &lines);
