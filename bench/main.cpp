@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -34,6 +35,9 @@ bool prepare(Workspace &ws)
     ws.text = cp1251::decodeLines(ws.page);
     ws.longLine = longLinePage();
     ws.longLinePath = QDir(ws.folder).filePath(QStringLiteral("minified.html"));
+    // The program's state folder (records of unfinished saves) in the run's
+    // folder too, for the program and the children it starts.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(ws.folder).filePath(QStringLiteral("state"))));
     return writeFile(ws.pagePath, ws.page) && writeFile(ws.longLinePath, ws.longLine);
 }
 
