@@ -3,6 +3,7 @@
 
 #include "actions/scriptactionsdialog.h"
 #include "app/aboutbox.h"
+#include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
 #include "editor/pagefile.h"
@@ -62,6 +63,8 @@ MainWindow::MainWindow(const QString &dataDir)
     RichEdit1 = ui->RichEdit1;
     ToolBar1 = ui->ToolBar1;
     m_lines = new DisplayLines(RichEdit1);
+    // Colours by the kind of the file on show; a child of the pane.
+    new PageColouring(RichEdit1, [this] { return m_fileName; });
     setUpToolBar();
     setUpMenus();
     setUpStatusBar();

@@ -1,0 +1,637 @@
+#include "colouring/pagelexer.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
+namespace pagelexer {
+
+namespace {
+
+// Where a line of an HTML page starts.
+enum class Html : quint8 {
+    Text,
+    Comment,       // <!-- ... -->
+    Doctype,       // <!DOCTYPE ... >
+    Bogus,         // <!...> and <?...>, shown as comments as browsers read them
+    Attributes,    // inside a tag, after its name
+    BeforeValue,   // after an attribute's =
+    DoubleQuoted,  // inside an attribute value
+    SingleQuoted,
+    Script,        // between <script ...> and </script>
+    Style,         // between <style ...> and </style>
+};
+// The element a start tag opens, while the tag is read.
+enum class Element : quint8 { None, Script, Style };
+enum class CssPlace : quint8 { Rules, Property, Value };
+enum class Quote : quint8 { None, Double, Single };
+enum class Js : quint8 { Code, BlockComment, Double, Single, Template };
+
+struct State {
+    Html html = Html::Text;
+    Element element = Element::None;
+    CssPlace cssPlace = CssPlace::Rules;
+    quint8 cssDepth = 0;        // braces open, up to 7
+    bool cssComment = false;
+    Quote cssQuote = Quote::None;
+    bool cssGroup = false;      // the at-rule read holds rules (@media), not declarations
+    Js js = Js::Code;
+    bool regexAllowed = true;   // a / here starts a regular expression
+
+    int pack() const
+    {
+        return int(html) | int(element) << 4 | int(cssPlace) << 6 | cssDepth << 8 | int(cssComment) << 11
+            | int(cssQuote) << 12 | int(cssGroup) << 14 | int(js) << 15 | int(regexAllowed) << 18;
+    }
+    static State unpack(int v)
+    {
+        State s;
+        s.html = Html(v & 15);
+        s.element = Element(v >> 4 & 3);
+        s.cssPlace = CssPlace(v >> 6 & 3);
+        s.cssDepth = quint8(v >> 8 & 7);
+        s.cssComment = v >> 11 & 1;
+        s.cssQuote = Quote(v >> 12 & 3);
+        s.cssGroup = v >> 14 & 1;
+        s.js = Js(v >> 15 & 7);
+        s.regexAllowed = v >> 18 & 1;
+        return s;
+    }
+    void resetStyle()
+    {
+        cssPlace = CssPlace::Rules;
+        cssDepth = 0;
+        cssComment = false;
+        cssQuote = Quote::None;
+        cssGroup = false;
+    }
+    void resetScript()
+    {
+        js = Js::Code;
+        regexAllowed = true;
+    }
+};
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\r';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isIdentifierStart(QChar c)
+{
+    return isAsciiLetter(c) || c == u'_' || c == u'$' || (c.unicode() >= 0x80 && c.isLetter());
+}
+
+bool isIdentifierPart(QChar c)
+{
+    return isIdentifierStart(c) || isDigit(c) || (c.unicode() >= 0x80 && c.isLetterOrNumber());
+}
+
+// Script keywords; `regex` marks those after which an expression starts,
+// so that a / there begins a regular expression.
+struct Keyword {
+    QLatin1StringView word;
+    bool regex;
+};
+constexpr Keyword kKeywords[] = {
+    {QLatin1StringView("async"), false},     {QLatin1StringView("await"), true},
+    {QLatin1StringView("break"), false},     {QLatin1StringView("case"), true},
+    {QLatin1StringView("catch"), false},     {QLatin1StringView("class"), false},
+    {QLatin1StringView("const"), false},     {QLatin1StringView("continue"), false},
+    {QLatin1StringView("debugger"), false},  {QLatin1StringView("default"), false},
+    {QLatin1StringView("delete"), true},     {QLatin1StringView("do"), true},
+    {QLatin1StringView("else"), true},       {QLatin1StringView("export"), false},
+    {QLatin1StringView("extends"), false},   {QLatin1StringView("false"), false},
+    {QLatin1StringView("finally"), false},   {QLatin1StringView("for"), false},
+    {QLatin1StringView("function"), false},  {QLatin1StringView("if"), false},
+    {QLatin1StringView("import"), false},    {QLatin1StringView("in"), true},
+    {QLatin1StringView("instanceof"), true}, {QLatin1StringView("let"), false},
+    {QLatin1StringView("new"), true},        {QLatin1StringView("null"), false},
+    {QLatin1StringView("return"), true},     {QLatin1StringView("static"), false},
+    {QLatin1StringView("super"), false},     {QLatin1StringView("switch"), false},
+    {QLatin1StringView("this"), false},      {QLatin1StringView("throw"), true},
+    {QLatin1StringView("true"), false},      {QLatin1StringView("try"), false},
+    {QLatin1StringView("typeof"), true},     {QLatin1StringView("var"), false},
+    {QLatin1StringView("void"), true},       {QLatin1StringView("while"), false},
+    {QLatin1StringView("with"), false},      {QLatin1StringView("yield"), true},
+};
+
+const Keyword *findKeyword(QStringView word)
+{
+    if (word.size() < 2 || word.size() > 10 || !word.front().isLower())
+        return nullptr;
+    for (const Keyword &k : kKeywords) {
+        if (k.word.size() == word.size() && k.word == word)
+            return &k;
+    }
+    return nullptr;
+}
+
+// At-rules whose block holds rules rather than declarations.
+bool holdsRules(QStringView atRule)
+{
+    static const QLatin1StringView kGroups[] = {
+        QLatin1StringView("media"),     QLatin1StringView("supports"),  QLatin1StringView("document"),
+        QLatin1StringView("-moz-document"), QLatin1StringView("container"), QLatin1StringView("layer"),
+        QLatin1StringView("keyframes"), QLatin1StringView("-webkit-keyframes"), QLatin1StringView("scope"),
+    };
+    return std::any_of(std::begin(kGroups), std::end(kGroups),
+                       [&](QLatin1StringView g) { return atRule.compare(g, Qt::CaseInsensitive) == 0; });
+}
+
+class Lexer {
+public:
+    Lexer(QStringView line, State state, QList<Range> *out) : m_line(line), m_state(state), m_out(out) {}
+
+    State run(Language language)
+    {
+        const int n = int(m_line.size());
+        if (language == Language::Css)
+            css(n);
+        else if (language == Language::Script)
+            script(n);
+        while (language == Language::Html && m_at < n) {
+            if (m_state.html == Html::Script || m_state.html == Html::Style) {
+                const bool isScript = m_state.html == Html::Script;
+                const int end = contentEnd(isScript ? QLatin1StringView("</script") : QLatin1StringView("</style"));
+                if (isScript)
+                    script(end);
+                else
+                    css(end);
+                if (end < n) {
+                    // As a browser reads it: the end tag closes the element
+                    // even inside a string or a comment.
+                    m_state.html = Html::Text;
+                    m_state.resetScript();
+                    m_state.resetStyle();
+                }
+                m_at = end;
+            } else {
+                html();
+            }
+        }
+        return m_state;
+    }
+
+private:
+    QChar at(int i) const { return i < m_line.size() ? m_line[i] : QChar(); }
+    bool startsWith(int i, QLatin1StringView s) const
+    {
+        return m_line.sliced(i).startsWith(s, Qt::CaseInsensitive);
+    }
+    int find(QLatin1StringView s, int from, int end) const
+    {
+        const qsizetype found = m_line.first(end).indexOf(s, from);
+        return found < 0 ? -1 : int(found);
+    }
+
+    void mark(int from, int to, Kind kind)
+    {
+        if (!m_out || to <= from)
+            return;
+        if (!m_out->isEmpty() && m_out->last().kind == kind && m_out->last().start + m_out->last().length == from)
+            m_out->last().length += to - from;
+        else
+            m_out->append(Range{from, to - from, kind});
+    }
+    // Marks from m_at to `to` and moves there.
+    void take(int to, Kind kind)
+    {
+        mark(m_at, to, kind);
+        m_at = to;
+    }
+
+    // Where the element's content ends on this line: its end tag, or the
+    // line's end.
+    int contentEnd(QLatin1StringView endTag) const
+    {
+        for (qsizetype from = m_at;;) {
+            const qsizetype found = m_line.indexOf(endTag, from, Qt::CaseInsensitive);
+            if (found < 0)
+                return int(m_line.size());
+            const QChar next = at(int(found + endTag.size()));
+            if (next.isNull() || isSpace(next) || next == u'/' || next == u'>')
+                return int(found);
+            from = found + 1;
+        }
+    }
+
+    // Reads up to `terminator`, which ends the construct in state `inside`
+    // and returns to `after`; without it the construct goes on to the next
+    // line.
+    void until(QLatin1StringView terminator, Kind kind, Html after)
+    {
+        const int n = int(m_line.size());
+        const int found = find(terminator, m_at, n);
+        if (found < 0) {
+            take(n, kind);
+            return;
+        }
+        take(found + int(terminator.size()), kind);
+        m_state.html = after;
+    }
+
+    void html()
+    {
+        const int n = int(m_line.size());
+        switch (m_state.html) {
+        case Html::Text:
+            return text();
+        case Html::Comment:
+            return until(QLatin1StringView("-->"), Kind::Comment, Html::Text);
+        case Html::Doctype:
+            return until(QLatin1StringView(">"), Kind::Doctype, Html::Text);
+        case Html::Bogus:
+            return until(QLatin1StringView(">"), Kind::Comment, Html::Text);
+        case Html::DoubleQuoted:
+            return until(QLatin1StringView("\""), Kind::AttributeValue, Html::Attributes);
+        case Html::SingleQuoted:
+            return until(QLatin1StringView("'"), Kind::AttributeValue, Html::Attributes);
+        case Html::Attributes:
+        case Html::BeforeValue:
+            break;
+        case Html::Script:
+        case Html::Style:
+            return;
+        }
+        while (m_at < n && isSpace(m_line[m_at]))
+            ++m_at;
+        if (m_at >= n)
+            return;
+        const QChar c = m_line[m_at];
+        if (c == u'>') {
+            take(m_at + 1, Kind::Tag);
+            enterContent();
+        } else if (m_state.html == Html::BeforeValue) {
+            value(c);
+        } else if (c == u'/') {
+            take(m_at + 1, Kind::Tag);
+        } else if (c == u'=') {
+            ++m_at;
+            m_state.html = Html::BeforeValue;
+        } else {
+            int end = m_at;
+            while (end < n && !isSpace(m_line[end]) && m_line[end] != u'/' && m_line[end] != u'>'
+                   && m_line[end] != u'=')
+                ++end;
+            take(std::max(end, m_at + 1), Kind::AttributeName);
+        }
+    }
+
+    void value(QChar c)
+    {
+        if (c == u'"' || c == u'\'') {
+            take(m_at + 1, Kind::AttributeValue);
+            m_state.html = c == u'"' ? Html::DoubleQuoted : Html::SingleQuoted;
+            return;
+        }
+        const int n = int(m_line.size());
+        int end = m_at;
+        while (end < n && !isSpace(m_line[end]) && m_line[end] != u'>')
+            ++end;
+        take(end, Kind::AttributeValue);
+        m_state.html = Html::Attributes;
+    }
+
+    void text()
+    {
+        const int n = int(m_line.size());
+        int i = m_at;
+        while (i < n && m_line[i] != u'<' && m_line[i] != u'&')
+            ++i;
+        m_at = i;
+        if (i >= n)
+            return;
+        if (m_line[i] == u'&') {
+            const int length = referenceLength(i);
+            if (length > 0)
+                take(i + length, Kind::Reference);
+            else
+                ++m_at;
+            return;
+        }
+        const QChar next = at(i + 1);
+        if (startsWith(i, QLatin1StringView("<!--"))) {
+            take(i + 4, Kind::Comment);
+            m_state.html = Html::Comment;
+        } else if (startsWith(i, QLatin1StringView("<!doctype"))) {
+            m_state.html = Html::Doctype;
+        } else if (next == u'!' || next == u'?') {
+            m_state.html = Html::Bogus;
+        } else if (isAsciiLetter(next) || (next == u'/' && isAsciiLetter(at(i + 2)))) {
+            const int nameStart = next == u'/' ? i + 2 : i + 1;
+            int end = nameStart;
+            while (end < n && !isSpace(m_line[end]) && m_line[end] != u'/' && m_line[end] != u'>')
+                ++end;
+            const QStringView name = m_line.sliced(nameStart, end - nameStart);
+            m_state.element = Element::None;
+            if (next != u'/' && name.compare(QLatin1StringView("script"), Qt::CaseInsensitive) == 0)
+                m_state.element = Element::Script;
+            else if (next != u'/' && name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0)
+                m_state.element = Element::Style;
+            take(end, Kind::Tag);
+            m_state.html = Html::Attributes;
+        } else {
+            ++m_at;
+        }
+    }
+
+    // &name; &#123; &#x1F; -- a number may go without its semicolon, as
+    // browsers take it; a name may not (a bare & in text is common).
+    int referenceLength(int i) const
+    {
+        const int n = int(m_line.size());
+        int j = i + 1;
+        if (at(j) == u'#') {
+            ++j;
+            const bool hex = at(j) == u'x' || at(j) == u'X';
+            if (hex)
+                ++j;
+            const int digits = j;
+            while (j < n && (isDigit(m_line[j]) || (hex && isAsciiLetter(m_line[j]) && m_line[j].toLower() <= u'f')))
+                ++j;
+            if (j == digits)
+                return 0;
+            return (at(j) == u';' ? j + 1 : j) - i;
+        }
+        if (!isAsciiLetter(at(j)))
+            return 0;
+        while (j < n && (isAsciiLetter(m_line[j]) || isDigit(m_line[j])))
+            ++j;
+        return at(j) == u';' ? j + 1 - i : 0;
+    }
+
+    void enterContent()
+    {
+        m_state.html = m_state.element == Element::Script ? Html::Script
+            : m_state.element == Element::Style          ? Html::Style
+                                                         : Html::Text;
+        m_state.element = Element::None;
+        m_state.resetScript();
+        m_state.resetStyle();
+    }
+
+    // A quoted string from m_at (after its opening quote) to its closing
+    // quote before `end`, backslash escapes skipped. Returns whether it
+    // closed; `continued` tells whether the line ended in a backslash.
+    bool quoted(QChar quote, int end, Kind kind, bool *continued)
+    {
+        int j = m_at;
+        while (j < end && m_line[j] != quote)
+            j += m_line[j] == u'\\' ? 2 : 1;
+        *continued = j > end;
+        if (j >= end) {
+            take(end, kind);
+            return false;
+        }
+        take(j + 1, kind);
+        return true;
+    }
+
+    void css(int end)
+    {
+        const int n = int(m_line.size());
+        while (m_at < end) {
+            if (m_state.cssComment) {
+                const int found = find(QLatin1StringView("*/"), m_at, end);
+                take(found < 0 ? end : found + 2, Kind::Comment);
+                m_state.cssComment = found < 0;
+                continue;
+            }
+            if (m_state.cssQuote != Quote::None) {
+                bool continued = false;
+                const QChar quote = m_state.cssQuote == Quote::Double ? u'"' : u'\'';
+                // A string not closed on its line ends there, unless the
+                // line ends in a backslash.
+                if (quoted(quote, end, Kind::String, &continued) || end < n || !continued)
+                    m_state.cssQuote = Quote::None;
+                continue;
+            }
+            const QChar c = m_line[m_at];
+            if (isSpace(c)) {
+                ++m_at;
+            } else if (c == u'/' && at(m_at + 1) == u'*') {
+                take(m_at + 2, Kind::Comment);
+                m_state.cssComment = true;
+            } else if (c == u'"' || c == u'\'') {
+                take(m_at + 1, Kind::String);
+                m_state.cssQuote = c == u'"' ? Quote::Double : Quote::Single;
+            } else if (c == u'{') {
+                ++m_at;
+                m_state.cssDepth = quint8(std::min(m_state.cssDepth + 1, 7));
+                m_state.cssPlace = m_state.cssPlace == CssPlace::Rules && m_state.cssGroup ? CssPlace::Rules
+                                                                                           : CssPlace::Property;
+                m_state.cssGroup = false;
+            } else if (c == u'}') {
+                ++m_at;
+                m_state.cssDepth = quint8(std::max(m_state.cssDepth - 1, 0));
+                m_state.cssPlace = CssPlace::Rules;
+                m_state.cssGroup = false;
+            } else if (c == u';') {
+                ++m_at;
+                if (m_state.cssPlace == CssPlace::Value)
+                    m_state.cssPlace = CssPlace::Property;
+                m_state.cssGroup = false;
+            } else if (c == u':' && m_state.cssPlace == CssPlace::Property) {
+                ++m_at;
+                m_state.cssPlace = CssPlace::Value;
+            } else {
+                cssWord(end);
+            }
+        }
+    }
+
+    // A selector, property or value up to the next blank or punctuation;
+    // a value's parentheses are read whole (url(data:...;base64,...)).
+    void cssWord(int end)
+    {
+        const CssPlace place = m_state.cssPlace;
+        int j = m_at;
+        if (place == CssPlace::Rules && m_line[j] == u'@') {
+            ++j;
+            while (j < end && (isIdentifierPart(m_line[j]) || m_line[j] == u'-'))
+                ++j;
+            m_state.cssGroup = holdsRules(m_line.sliced(m_at + 1, j - m_at - 1));
+            take(j, Kind::Selector);
+            return;
+        }
+        for (; j < end; ++j) {
+            const QChar c = m_line[j];
+            if (isSpace(c) || c == u'{' || c == u'}' || c == u';' || c == u'"' || c == u'\''
+                || (c == u'/' && at(j + 1) == u'*') || (c == u':' && place == CssPlace::Property))
+                break;
+            if (c == u'(' && place == CssPlace::Value) {
+                const int close = find(QLatin1StringView(")"), j, end);
+                if (close < 0) {
+                    j = end;
+                    break;
+                }
+                j = close;
+            }
+        }
+        take(std::max(j, m_at + 1), place == CssPlace::Rules      ? Kind::Selector
+                                     : place == CssPlace::Property ? Kind::Property
+                                                                   : Kind::Value);
+    }
+
+    void script(int end)
+    {
+        const int n = int(m_line.size());
+        bool lineStart = m_at == 0;
+        while (m_at < end) {
+            switch (m_state.js) {
+            case Js::BlockComment: {
+                const int found = find(QLatin1StringView("*/"), m_at, end);
+                take(found < 0 ? end : found + 2, Kind::Comment);
+                if (found >= 0)
+                    m_state.js = Js::Code;
+                continue;
+            }
+            case Js::Double:
+            case Js::Single:
+            case Js::Template: {
+                bool continued = false;
+                const QChar quote = m_state.js == Js::Double ? u'"' : m_state.js == Js::Single ? u'\'' : u'`';
+                // A string not closed on its line ends there, unless the
+                // line ends in a backslash; a template string goes on.
+                if (quoted(quote, end, Kind::String, &continued)
+                    || (m_state.js != Js::Template && (end < n || !continued))) {
+                    m_state.js = Js::Code;
+                    m_state.regexAllowed = false;
+                }
+                continue;
+            }
+            case Js::Code:
+                break;
+            }
+            const QChar c = m_line[m_at];
+            if (isSpace(c)) {
+                ++m_at;
+                continue;
+            }
+            // The old pages' way of hiding a script: <!-- and a --> that
+            // starts a line are line comments.
+            if ((c == u'/' && at(m_at + 1) == u'/') || startsWith(m_at, QLatin1StringView("<!--"))
+                || (lineStart && startsWith(m_at, QLatin1StringView("-->")))) {
+                take(end, Kind::Comment);
+                continue;
+            }
+            lineStart = false;
+            if (c == u'/' && at(m_at + 1) == u'*') {
+                take(m_at + 2, Kind::Comment);
+                m_state.js = Js::BlockComment;
+            } else if (c == u'/') {
+                if (!m_state.regexAllowed || !regularExpression(end)) {
+                    ++m_at;
+                    m_state.regexAllowed = true;
+                }
+            } else if (c == u'"' || c == u'\'' || c == u'`') {
+                take(m_at + 1, Kind::String);
+                m_state.js = c == u'"' ? Js::Double : c == u'\'' ? Js::Single : Js::Template;
+            } else if (isDigit(c) || (c == u'.' && isDigit(at(m_at + 1)))) {
+                number(end);
+            } else if (isIdentifierStart(c)) {
+                int j = m_at + 1;
+                while (j < end && isIdentifierPart(m_line[j]))
+                    ++j;
+                const Keyword *keyword = findKeyword(m_line.sliced(m_at, j - m_at));
+                m_state.regexAllowed = keyword && keyword->regex;
+                if (keyword)
+                    take(j, Kind::Keyword);
+                else
+                    m_at = j;
+            } else {
+                // After ) or ] a / divides; after any other punctuation,
+                // } included, an expression starts.
+                m_state.regexAllowed = c != u')' && c != u']';
+                ++m_at;
+            }
+        }
+    }
+
+    // /.../flags on this line, [...] classes and escapes inside; false
+    // when the line has no closing slash (then the slash divides).
+    bool regularExpression(int end)
+    {
+        bool inClass = false;
+        int j = m_at + 1;
+        for (; j < end; ++j) {
+            const QChar c = m_line[j];
+            if (c == u'\\')
+                ++j;
+            else if (c == u'[')
+                inClass = true;
+            else if (c == u']')
+                inClass = false;
+            else if (c == u'/' && !inClass)
+                break;
+        }
+        if (j >= end)
+            return false;
+        ++j;
+        while (j < end && isAsciiLetter(m_line[j]))
+            ++j;
+        take(j, Kind::RegExp);
+        m_state.regexAllowed = false;
+        return true;
+    }
+
+    void number(int end)
+    {
+        int j = m_at;
+        while (j < end) {
+            const QChar c = m_line[j];
+            const bool exponentSign = (c == u'+' || c == u'-') && j > m_at
+                && (m_line[j - 1] == u'e' || m_line[j - 1] == u'E') && !startsWith(m_at, QLatin1StringView("0x"));
+            if (!(isIdentifierPart(c) || c == u'.' || exponentSign))
+                break;
+            ++j;
+        }
+        take(j, Kind::Number);
+        m_state.regexAllowed = false;
+    }
+
+    QStringView m_line;
+    State m_state;
+    QList<Range> *m_out;
+    int m_at = 0;
+};
+
+} // namespace
+
+Language languageOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1StringView("css"), Qt::CaseInsensitive) == 0)
+        return Language::Css;
+    if (suffix.compare(QLatin1StringView("js"), Qt::CaseInsensitive) == 0)
+        return Language::Script;
+    if (suffix.compare(QLatin1StringView("txt"), Qt::CaseInsensitive) == 0)
+        return Language::None;
+    return Language::Html;
+}
+
+int initialState(Language)
+{
+    return State().pack();
+}
+
+int lexLine(QStringView line, int state, Language language, QList<Range> *ranges)
+{
+    if (language == Language::None)
+        return state;
+    return Lexer(line, state < 0 ? State() : State::unpack(state), ranges).run(language).pack();
+}
+
+} // namespace pagelexer

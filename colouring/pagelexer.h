@@ -1,0 +1,59 @@
+#pragma once
+// What each character of a page's source is, one line at a time: tags,
+// attributes, comments and character references of HTML; selectors,
+// properties and values of style sheets, inside <style> or in a .css file;
+// keywords, strings, numbers, comments and regular expressions of scripts,
+// inside <script> or in a .js file.
+//
+// A line is read from the state the line above ended in (inside a
+// comment, a tag, a script, a string...) and gives the state it ends in,
+// packed into a non-negative int so that the document can keep it per
+// block. No widgets: the colouring of the pane (pagecolouring.*) sets the
+// colours.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace pagelexer {
+
+enum class Language : quint8 { Html, Css, Script, None };
+
+// From the name of the file on show: .css and .js by their extension,
+// .txt not coloured, anything else (an unsaved page too) is HTML.
+Language languageOf(const QString &fileName);
+
+enum class Kind : quint8 {
+    Tag,            // a tag's angle brackets, slash and name
+    AttributeName,
+    AttributeValue, // quoted or not, quotes included
+    Comment,        // of HTML, style sheets and scripts alike
+    Reference,      // &nbsp; &#8470; &#x2116;
+    Doctype,
+    Selector,       // at-rules included
+    Property,
+    Value,
+    String,         // of style sheets and scripts, template strings too
+    Keyword,
+    Number,
+    RegExp,
+};
+constexpr int kKindCount = int(Kind::RegExp) + 1;
+
+struct Range {
+    int start;
+    int length;
+    Kind kind;
+    bool operator==(const Range &) const = default;
+};
+
+// The state before the first line of a page in the language.
+int initialState(Language language);
+
+// Reads one line (without its line end) from the state `state`; appends
+// the coloured ranges to `ranges` when given, in order, adjacent ranges
+// of one kind merged, and returns the state at the line's end. Characters
+// in no range are plain text.
+int lexLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr);
+
+} // namespace pagelexer

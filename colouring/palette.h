@@ -1,0 +1,19 @@
+#pragma once
+// The colours of the page's parts, drawn over the pane's navy text on
+// white. Colours only: a bold or larger part would lay out wider than the
+// pane's line count measures it. Each has a contrast of at least 4.9:1 on
+// white.
+
+#include "colouring/pagelexer.h"
+
+#include <QColor>
+#include <QTextCharFormat>
+
+namespace palette {
+
+QColor colour(pagelexer::Kind kind);
+
+// The format that gives the colour, the same object for every use.
+const QTextCharFormat &format(pagelexer::Kind kind);
+
+} // namespace palette

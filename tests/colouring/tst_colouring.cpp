@@ -1,0 +1,337 @@
+// The pane's colours, read back from the blocks the pane paints: what each
+// character of a page is coloured, how an edit recolours the lines below,
+// and that colouring leaves the text, the layout and the files alone.
+
+#include "app/LOGOMAIN.h"
+#include "app/displaylines.h"
+#include "app/richeditpane.h"
+#include "colouring/pagecolouring.h"
+#include "colouring/palette.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+// One letter per colour of the palette, '.' for the pane's own navy.
+QChar letterOf(const QColor &colour)
+{
+    static const std::pair<QRgb, char> kLetters[] = {
+        {0x800000, 'T'},   // tags, selectors
+        {0xA04000, 'A'},   // attribute names, properties
+        {0x007000, 'V'},   // attribute values, strings
+        {0x707070, 'C'},   // comments
+        {0xB0007A, 'R'},   // character references, regular expressions
+        {0x007878, 'D'},   // the doctype
+        {0x8000C0, 'K'},   // keywords
+        {0x0066B3, 'N'},   // numbers, style values
+    };
+    for (const auto &[rgb, letter] : kLetters) {
+        if ((colour.rgb() & 0xFFFFFF) == rgb)
+            return QLatin1Char(letter);
+    }
+    return u'?';
+}
+
+// The colours the blocks' layouts give, one letter per character, lines
+// kept: what the pane paints over its navy text.
+QString coloursOf(QPlainTextEdit &pane)
+{
+    QString out;
+    for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next()) {
+        QString line(b.length() - 1, u'.');
+        for (const QTextLayout::FormatRange &r : b.layout()->formats()) {
+            for (int i = r.start; i < r.start + r.length && i < line.size(); ++i)
+                line[i] = letterOf(r.format.foreground().color());
+        }
+        out += line + (b.next().isValid() ? QStringLiteral("\n") : QString());
+    }
+    return out;
+}
+
+// The numbers of the blocks that have colours.
+QList<int> colouredBlocks(QTextDocument *doc)
+{
+    QList<int> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.layout()->formats().isEmpty())
+            out << b.blockNumber();
+    }
+    return out;
+}
+
+// A pane like the program's with colouring, showing a file of the given
+// name.
+class Pane {
+public:
+    explicit Pane(const QString &text, const QString &fileName = QStringLiteral("page.html"), int height = 400)
+        : name(fileName)
+    {
+        QFont font(QStringLiteral("Liberation Mono"));
+        font.setPointSize(10);
+        pane.setFont(font);
+        pane.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        pane.resize(700, height);
+        pane.setPlainText(text);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY(settled());
+    }
+    // Idle work done and every paint delivered.
+    bool settled()
+    {
+        const bool done = QTest::qWaitFor([&] { return colouring.isComplete() && lines.isComplete(); }, 20000);
+        QCoreApplication::sendPostedEvents();
+        return done;
+    }
+    int firstShown() { return pane.cursorForPosition(QPoint(0, 0)).blockNumber(); }
+    int lastShown() { return pane.cursorForPosition(QPoint(0, pane.viewport()->height() - 1)).blockNumber(); }
+
+    QString name;
+    RichEditPane pane;
+    DisplayLines lines{&pane};
+    PageColouring colouring{&pane, [this] { return name; }};
+};
+
+QString page(int lines)
+{
+    QStringList out;
+    for (int i = 0; i < lines; ++i)
+        out << QStringLiteral("<p class=\"x%1\">строка&nbsp;%1</p>").arg(i);
+    return out.join(u'\n');
+}
+
+} // namespace
+
+class TestColouring : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void coloursEachPart_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colours");
+        const QString html = QStringLiteral("page.html");
+        // clang-format off
+        QTest::newRow("tag, attributes, text")
+            << html << QStringLiteral("<a href=\"x.html\" target=_blank>текст</a>")
+            <<         QStringLiteral("TT.AAAA.VVVVVVVV.AAAAAA.VVVVVVT.....TTTT");
+        QTest::newRow("a tag inside a comment")
+            << html << QStringLiteral("a<!-- <b>x</b> -->b<br>")
+            <<         QStringLiteral(".CCCCCCCCCCCCCCCCC.TTTT");
+        QTest::newRow("> inside an attribute value")
+            << html << QStringLiteral("<p title='a>b'>c</p>")
+            <<         QStringLiteral("TT.AAAAA.VVVVVT.TTTT");
+        QTest::newRow("a comment over three lines")
+            << html << QStringLiteral("x<!-- a\n<p>b</p>\nc -->y<i>")
+            <<         QStringLiteral(".CCCCCC\nCCCCCCCC\nCCCCC.TTT");
+        QTest::newRow("doctype and references")
+            << html << QStringLiteral("<!DOCTYPE html>&nbsp;&#8470;&#x2116 & AT&T")
+            <<         QStringLiteral("DDDDDDDDDDDDDDDRRRRRRRRRRRRRRRRRRRR.......");
+        QTest::newRow("a value over two lines")
+            << html << QStringLiteral("<img alt=\"one\ntwo\" src=a.png>")
+            <<         QStringLiteral("TTTT.AAA.VVVV\nVVVV.AAA.VVVVVT");
+        QTest::newRow("</script> inside a script string")
+            << html << QStringLiteral("<script>var s = \"</script>\";</script>x")
+            <<         QStringLiteral("TTTTTTTTKKK.....VTTTTTTTTT..TTTTTTTTT.");
+        QTest::newRow("script: keywords, strings, numbers, comments")
+            << html << QStringLiteral("<script>\nif (a == 'b') return 0x1F + 2.5e-3; // x\n/* y */ let t = `a\n${b}`;\n</script>")
+            <<         QStringLiteral("TTTTTTTT\nKK.......VVV..KKKKKK.NNNN...NNNNNN..CCCC\nCCCCCCC.KKK.....VV\nVVVVV.\nTTTTTTTTT");
+        QTest::newRow("slash: division after a name or ), else a regular expression")
+            << html << QStringLiteral("<script>\nx = a / b / c; y = f(a) / 2 /g;\nz = /a[/]b\\/c/gi.test(s); return /x/;\n</script>")
+            <<         QStringLiteral("TTTTTTTT\n..........................N....\n....RRRRRRRRRRRR..........KKKKKK.RRR.\nTTTTTTTTT");
+        QTest::newRow("old pages hide scripts in comments")
+            << html << QStringLiteral("<script><!--\nvar a;\n// --></script>")
+            <<         QStringLiteral("TTTTTTTTCCCC\nKKK...\nCCCCCCTTTTTTTTT");
+        QTest::newRow("a style comment inside <style>")
+            << html << QStringLiteral("<style>/* a { b: c } */ p.x { color: red }</style>")
+            <<         QStringLiteral("TTTTTTTCCCCCCCCCCCCCCCC.TTT...AAAAA..NNN..TTTTTTTT");
+        QTest::newRow("style: at-rules, strings, a value with parentheses")
+            << html << QStringLiteral("<style>\n@media print {\n  a[href=\"x\"] { background: url(a;b.png) }\n}\n</style>")
+            <<         QStringLiteral("TTTTTTT\nTTTTTT.TTTTT..\n..TTTTTTTVVVT...AAAAAAAAAA..NNNNNNNNNNNN..\n.\nTTTTTTTT");
+        QTest::newRow("an unterminated tag at the end of the file")
+            << html << QStringLiteral("<p>a</p>\n<img src=\"a.png")
+            <<         QStringLiteral("TTT.TTTT\nTTTT.AAA.VVVVVV");
+        QTest::newRow("a .css file")
+            << QStringLiteral("site.css") << QStringLiteral("body, td { font-size: 10pt; }\n/* end")
+            <<                               QStringLiteral("TTTTT.TT...AAAAAAAAA..NNNN...\nCCCCCC");
+        QTest::newRow("a .js file")
+            << QStringLiteral("menu.JS") << QStringLiteral("<b> = new Date(); // </script>")
+            <<                              QStringLiteral("......KKK.........CCCCCCCCCCCC");
+        QTest::newRow("a .txt file is not coloured")
+            << QStringLiteral("notes.txt") << QStringLiteral("<p>a</p> <!-- b -->")
+            <<                                QStringLiteral("...................");
+        // clang-format on
+    }
+    void coloursEachPart()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, text);
+        QFETCH(QString, colours);
+        Pane p(text, fileName);
+        QCOMPARE(coloursOf(p.pane), colours);
+    }
+
+    // Typing <!-- greys every line below; taking it out gives them back
+    // their colours, without the idle pass having run in between.
+    void anEditOpensAndClosesAComment()
+    {
+        Pane p(page(12));
+        const QString before = coloursOf(p.pane);
+        QVERIFY(before.contains(u'T'));
+        QTextCursor c = p.pane.textCursor();
+        c.setPosition(p.pane.document()->findBlockByNumber(3).position());
+        p.pane.setTextCursor(c);
+        testsupport::type(&p.pane, QStringLiteral("<!--"));
+        QCoreApplication::sendPostedEvents();
+        const QStringList opened = coloursOf(p.pane).split(u'\n');
+        QCOMPARE(opened.mid(0, 3), before.split(u'\n').mid(0, 3));
+        for (int line = 3; line < 12; ++line)
+            QVERIFY2(!opened[line].contains(u'.') && !opened[line].contains(u'T'), qPrintable(opened[line]));
+        QVERIFY(p.settled());
+        QCOMPARE(coloursOf(p.pane), opened.join(u'\n'));
+
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&p.pane, Qt::Key_Backspace);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(coloursOf(p.pane), before);
+        QVERIFY(p.settled());
+        QCOMPARE(coloursOf(p.pane), before);
+        QCOMPARE(p.pane.toPlainText(), page(12));
+    }
+
+    // A block far below, painted before the idle pass has read the blocks
+    // above it, is coloured as if outside everything, and recoloured as
+    // part of the comment once the pass gets there.
+    void aGuessIsPaintedAgainWhenThePassGetsThere()
+    {
+        Pane p{QString()};
+        p.pane.setPlainText(QStringLiteral("<!--\n") + page(3000) + QStringLiteral("\n-->"));
+        QTextCursor c = p.pane.textCursor();
+        c.setPosition(p.pane.document()->findBlockByNumber(2900).position());
+        p.pane.setTextCursor(c);
+        p.pane.ensureCursorVisible();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!p.colouring.isComplete());
+        const QTextBlock far = p.pane.document()->findBlockByNumber(2900);
+        QVERIFY(!far.layout()->formats().isEmpty());
+        QCOMPARE(letterOf(far.layout()->formats().first().format.foreground().color()), u'T');
+        QVERIFY(p.settled());
+        QCOMPARE(far.layout()->formats().size(), 1);
+        QCOMPARE(letterOf(far.layout()->formats().first().format.foreground().color()), u'C');
+        QCOMPARE(far.layout()->formats().first().length, far.length() - 1);
+    }
+
+    // Colours set on painted blocks only; the ones that leave the screen
+    // lose theirs.
+    void onlyTheScreenHasColours()
+    {
+        Pane p(page(4000), QStringLiteral("page.html"), 300);
+        QList<int> coloured = colouredBlocks(p.pane.document());
+        QVERIFY(!coloured.isEmpty());
+        QCOMPARE(coloured.first(), p.firstShown());
+        QCOMPARE(coloured.last(), p.lastShown());
+        p.pane.verticalScrollBar()->setValue(p.pane.verticalScrollBar()->maximum() / 2);
+        QVERIFY(p.settled());
+        coloured = colouredBlocks(p.pane.document());
+        QCOMPARE(coloured.first(), p.firstShown());
+        QCOMPARE(coloured.last(), p.lastShown());
+        QCOMPARE(coloured.size(), p.lastShown() - p.firstShown() + 1);
+    }
+
+    // The coloured blocks keep the lines they were laid out in, which are
+    // the lines an uncoloured layout gives; the colours reach the screen.
+    void coloursMoveNoCharacter()
+    {
+        Pane p(page(30));
+        const qreal width = p.pane.document()->firstBlock().layout()->lineAt(0).width();
+        for (QTextBlock b = p.pane.document()->begin(); b.blockNumber() <= p.lastShown(); b = b.next()) {
+            QVERIFY(!b.layout()->formats().isEmpty());
+            QTextLayout plain(b.text(), p.pane.font());
+            plain.setTextOption(p.pane.document()->defaultTextOption());
+            plain.beginLayout();
+            for (QTextLine line = plain.createLine(); line.isValid(); line = plain.createLine())
+                line.setLineWidth(width);
+            plain.endLayout();
+            QCOMPARE(b.layout()->lineCount(), plain.lineCount());
+            for (int i = 0; i < plain.lineCount(); ++i)
+                QCOMPARE(b.layout()->lineAt(i).textStart(), plain.lineAt(i).textStart());
+        }
+        const QImage shot = p.pane.viewport()->grab().toImage();
+        bool tagColourShown = false;
+        for (int y = 0; y < shot.height() && !tagColourShown; ++y) {
+            for (int x = 0; x < shot.width() && !tagColourShown; ++x)
+                tagColourShown = (shot.pixel(x, y) & 0xFFFFFF) == 0x800000;
+        }
+        QVERIFY(tagColourShown);
+    }
+
+    // A block over 20,000 characters is not coloured; the one after it
+    // starts in the state the one before it ended in.
+    void aVeryLongBlockIsNotColoured()
+    {
+        const QString longLine = QStringLiteral("<b>x</b>").repeated(2600);
+        Pane p(QStringLiteral("<!-- a\n") + longLine + QStringLiteral("\nb --><i>"));
+        QCOMPARE(coloursOf(p.pane).split(u'\n').value(0), QStringLiteral("CCCCCC"));
+        p.pane.moveCursor(QTextCursor::End);
+        QVERIFY(p.settled());
+        QCOMPARE(p.firstShown(), 1);
+        const QStringList colours = coloursOf(p.pane).split(u'\n');
+        QCOMPARE(colours[1], QString(longLine.size(), u'.'));
+        QCOMPARE(colours[2], QStringLiteral("CCCCCTTT"));
+    }
+
+    // In the program: Open leaves colours on the screen's blocks only;
+    // the page's text, undo, the modified mark and the saved file are
+    // as without colouring, and Save As .txt takes the colours off.
+    void theProgramsPage()
+    {
+        testsupport::DataDir dir;
+        testsupport::Forms forms;
+        QVERIFY(testsupport::showMainWindow());
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += "<tr><td class=\"c\">\xF1\xF2\xF0\xEE\xEA\xE0&nbsp;" + QByteArray::number(i) + "</td></tr>\r\n";
+        dir.write(QStringLiteral("big.html"), bytes);
+        testsupport::ModalScript answers;
+        answers.then(testsupport::chooseFile(dir.file(QStringLiteral("big.html"))));
+        htmledit->control<QAction>(QStringLiteral("Action1"))->trigger();
+        RichEditPane *pane = htmledit->RichEdit1;
+        auto *colouring = pane->findChild<PageColouring *>();
+        QVERIFY(colouring);
+        QVERIFY(QTest::qWaitFor([&] { return colouring->isComplete(); }, 20000));
+        QCoreApplication::sendPostedEvents();
+        const int first = pane->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int last = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).blockNumber();
+        const QList<int> coloured = colouredBlocks(pane->document());
+        QVERIFY(!coloured.isEmpty());
+        QVERIFY2(coloured.first() >= first && coloured.last() <= last,
+                 qPrintable(QStringLiteral("%1..%2 coloured, %3..%4 shown")
+                                .arg(coloured.first()).arg(coloured.last()).arg(first).arg(last)));
+        QVERIFY(!pane->document()->isModified());
+        QVERIFY(!pane->document()->isUndoAvailable());
+        QCOMPARE(htmledit->panelText(1), QString());
+
+        htmledit->control<QAction>(QStringLiteral("save"))->trigger();
+        QCOMPARE(dir.read(QStringLiteral("big.html")), bytes);
+
+        testsupport::ModalScript saveAs;
+        saveAs.then(testsupport::chooseFile(dir.file(QStringLiteral("big.txt"))));
+        htmledit->control<QAction>(QStringLiteral("savepage"))->trigger();
+        QCOMPARE(dir.read(QStringLiteral("big.txt")), bytes);
+        // The next paint, here of the caret moved, finds a text file.
+        QTest::keyClick(pane, Qt::Key_Right);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(colouredBlocks(pane->document()).isEmpty());
+        QVERIFY(!pane->document()->isModified());
+        QVERIFY(!pane->document()->isUndoAvailable());
+    }
+};
+
+QTEST_MAIN(TestColouring)
+#include "tst_colouring.moc"
