@@ -2,9 +2,11 @@
 
 #include "colouring/palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -16,6 +18,7 @@
 #include <private/qtextengine_p.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -35,6 +38,19 @@ int stored(int state, Language language)
 {
     return state | int(language) << kLanguageShift;
 }
+
+// Where the pane shows its blocks, from its own protected answers (reached
+// through pointers to members, which a derived class may name).
+struct PaneGeometry : QPlainTextEdit {
+    static QTextBlock topBlock(const QPlainTextEdit *pane)
+    {
+        return (pane->*&PaneGeometry::firstVisibleBlock)();
+    }
+    static qreal topOffset(const QPlainTextEdit *pane)
+    {
+        return (pane->*&PaneGeometry::contentOffset)().y();
+    }
+};
 
 void setFormatsKeepingLines(QTextLayout *layout, const QList<QTextLayout::FormatRange> &formats)
 {
@@ -90,7 +106,9 @@ void PageColouring::contentsChanged(int position, int, int added)
         // The block after the edit too: the block above it may now be
         // another one (lines joined).
         const QTextBlock stop = last.next();
-        recolourBelow(first, last);
+        // The screen's blocks below the edit moved with it.
+        if (m_colouredLast >= first.blockNumber())
+            m_colouredLast = std::max(first.blockNumber(), m_colouredLast + count - m_blockCount);
         for (QTextBlock b = first; b.isValid(); b = b.next()) {
             if (b.userState() >= 0)
                 b.setUserState(b.userState() | kStale);
@@ -107,28 +125,59 @@ void PageColouring::contentsChanged(int position, int, int added)
             m_next = std::min(m_next, from);
         }
         m_end = std::min(m_end, count);
+        m_blockCount = count;
+        recolourEdit(first, last);
     }
     m_blockCount = count;
     startIdle();
 }
 
-// When the edited blocks now end in another state, the blocks below them
-// on the screen change colour too: they go into the same paint as the edit.
-void PageColouring::recolourBelow(const QTextBlock &first, const QTextBlock &last)
+// The edited blocks on the screen get their colours now, before the pane
+// lays them out again: once, with their colours. When the states of the
+// blocks above are known, the states of the edit and of the screen below
+// it are read now too, and the blocks below whose colours change go into
+// the same paint as the edit (the pane repaints only the edited block
+// when its height stays); else the screen is coloured from a guess.
+void PageColouring::recolourEdit(const QTextBlock &first, const QTextBlock &last)
 {
-    if (m_language == Language::None || m_colouredFirst > m_colouredLast || m_colouredLast <= last.blockNumber()
-        || first.blockNumber() > m_colouredLast)
+    if (m_language == Language::None || first.blockNumber() > m_colouredLast
+        || last.blockNumber() < m_colouredFirst)
         return;
     bool exact = false;
-    int state = startState(first, &exact);
-    for (QTextBlock b = first; b.isValid(); b = b.next()) {
-        state = endState(b, state);
+    startState(first, &exact);
+    int changedTo = m_colouredLast;
+    if (exact) {
+        const int changed = readStates(m_colouredLast + 1, QDeadlineTimer(QDeadlineTimer::Forever));
+        changedTo = std::min(m_colouredLast, std::max(last.blockNumber(), changed + 1));
+    }
+    // Only the blocks below whose colours change are painted again.
+    QTextBlock block = first.blockNumber() >= m_colouredFirst ? first : m_doc->findBlockByNumber(m_colouredFirst);
+    int state = startState(block, &exact);
+    if (!exact)
+        noteGuess(block.blockNumber());
+    QTextBlock bottom;
+    for (int n = block.blockNumber(); n <= changedTo && block.isValid(); ++n, block = block.next()) {
+        bool changed = false;
+        state = colourBlock(block, state, &changed);
+        if (changed && n > last.blockNumber())
+            bottom = block;
+    }
+    if (!bottom.isValid())
+        return;
+    // From the block below the edit to the last one recoloured.
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    const int height = m_pane->viewport()->height();
+    qreal y = PaneGeometry::topOffset(m_pane);
+    qreal from = -1;
+    for (QTextBlock b = PaneGeometry::topBlock(m_pane); b.isValid() && y <= height; b = b.next()) {
+        y += layout->blockBoundingRect(b).height();
         if (b == last)
+            from = std::max(0.0, y);
+        if (b == bottom)
             break;
     }
-    const int kept = last.userState();
-    if (!isKnown(kept) || (kept & kStateMask) != state)
-        m_pane->viewport()->update();
+    if (from >= 0 && y > from)
+        m_pane->viewport()->update(QRect(0, int(from), m_pane->viewport()->width(), int(y - from) + 1));
 }
 
 // The kind of page follows the name of the file on show. Returns whether
@@ -139,6 +188,7 @@ bool PageColouring::checkLanguage()
     if (now != m_language) {
         // States kept in the other language no longer count as known.
         m_language = now;
+        m_fresh = QRect();
         uncolour(m_colouredFirst, m_colouredLast);
         m_colouredLast = -1;
         m_next = 0;
@@ -179,12 +229,31 @@ void PageColouring::stateSlice()
     }
     if (!checkLanguage())
         m_next = m_end;
-    const QDeadlineTimer deadline(kSliceMs);
+    readStates(std::numeric_limits<int>::max(), QDeadlineTimer(kSliceMs));
+    if (m_guessedFrom >= 0 && (m_next > m_guessedFrom || m_next >= m_end)) {
+        // The screen was coloured from a guess, which can be checked now.
+        m_guessedFrom = -1;
+        if (m_colouredFirst <= m_colouredLast && recolourScreen())
+            m_pane->viewport()->update();
+    }
+    if (m_next >= m_end) {
+        m_next = m_end = 0;
+        m_idle.stop();
+        Q_EMIT completed();
+    }
+}
+
+// Reads the end states of the blocks from m_next on, below block number
+// `until`, until the deadline. Returns the number of the last block whose
+// state changed, or -1.
+int PageColouring::readStates(int until, const QDeadlineTimer &deadline)
+{
     QTextBlock block = m_doc->findBlockByNumber(m_next);
     const int above = block.previous().userState();
     int state = isKnown(above) ? above & kStateMask : pagelexer::initialState(m_language);
     int number = m_next;
-    for (int n = 1; block.isValid() && number < m_end; ++n) {
+    int changed = -1;
+    for (int n = 1; block.isValid() && number < std::min(m_end, until); ++n) {
         const int kept = block.userState();
         if (isKnown(kept) && !(kept & kStale)) {
             state = kept & kStateMask;
@@ -196,6 +265,7 @@ void PageColouring::stateSlice()
                 if (next.isValid() && next.userState() >= 0)
                     next.setUserState(next.userState() | kStale);
                 m_end = std::max(m_end, std::min(number + 2, m_blockCount));
+                changed = number;
             }
             block.setUserState(stored(state, m_language));
         }
@@ -204,17 +274,26 @@ void PageColouring::stateSlice()
         if (n % 64 == 0 && deadline.hasExpired())
             break;
     }
-    m_next = number;
-    if (m_guessedFrom >= 0 && m_next >= std::min(m_guessedFrom, m_end)) {
-        // The guess made for the screen can be checked now.
-        m_guessedFrom = -1;
-        m_pane->viewport()->update();
-    }
-    if (m_next >= m_end || !block.isValid()) {
-        m_next = m_end = 0;
-        m_idle.stop();
-        Q_EMIT completed();
-    }
+    m_next = block.isValid() ? number : m_end;
+    return changed;
+}
+
+// A paint from the block on was coloured from a guessed state.
+void PageColouring::noteGuess(int block)
+{
+    m_guessedFrom = m_guessedFrom < 0 ? block : std::min(m_guessedFrom, block);
+}
+
+// Colours the screen's blocks again; whether any changed colour.
+bool PageColouring::recolourScreen()
+{
+    QTextBlock block = m_doc->findBlockByNumber(m_colouredFirst);
+    bool exact = true;
+    int state = startState(block, &exact);
+    bool changed = false;
+    for (int n = m_colouredFirst; n <= m_colouredLast && block.isValid(); ++n, block = block.next())
+        state = colourBlock(block, state, &changed);
+    return changed;
 }
 
 // The state the block starts in, and whether it is the true one.
@@ -247,30 +326,62 @@ void PageColouring::colourPainted(const QRect &rect)
 {
     if (!checkLanguage())
         return;
-    const QTextBlock top = m_pane->cursorForPosition(QPoint(0, rect.top())).block();
-    const QTextBlock bottom = m_pane->cursorForPosition(QPoint(0, rect.bottom())).block();
-    int first = top.blockNumber();
-    int last = std::max(first, bottom.blockNumber());
+    // Nothing moved or changed since this part was coloured (the caret
+    // blinking or moving): its colours stand.
+    const Screen now{m_doc->revision(), m_pane->verticalScrollBar()->value(), m_pane->viewport()->size(),
+                     m_blockCount};
+    if (now == m_screen && m_guessedFrom < 0 && m_fresh.contains(rect))
+        return;
+    if (!(now == m_screen))
+        m_fresh = QRect();
+    m_screen = now;
+    m_fresh |= rect;
+    // The blocks as the pane's paint walks them: from the first shown,
+    // each one's height (laying it out if it is not yet, as the paint
+    // would), until below the viewport. Asking the pane for the cursor at
+    // a point costs more than the paint's whole walk: it shapes the line.
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    const int height = m_pane->viewport()->height();
+    QTextBlock block = PaneGeometry::topBlock(m_pane);
+    qreal y = PaneGeometry::topOffset(m_pane);
+    QTextBlock top, bottom;
+    const int screenFirst = block.blockNumber();
+    int screenLast = screenFirst;
+    for (; block.isValid(); block = block.next()) {
+        const qreal blockHeight = layout->blockBoundingRect(block).height();
+        if (block.isVisible() && y + blockHeight >= rect.top() && y <= rect.bottom()) {
+            if (!top.isValid())
+                top = block;
+            bottom = block;
+        }
+        screenLast = block.blockNumber();
+        y += blockHeight;
+        if (y > height)
+            break;
+    }
+    if (!top.isValid())
+        return;
     // The blocks that have left the screen lose their colours.
-    if (m_colouredFirst < first || m_colouredLast > last) {
-        const int screenFirst = m_pane->cursorForPosition(QPoint(0, 0)).blockNumber();
-        const int screenLast = m_pane->cursorForPosition(QPoint(0, m_pane->viewport()->height() - 1)).blockNumber();
-        uncolour(m_colouredFirst, std::min(m_colouredLast, screenFirst - 1));
-        uncolour(std::max(m_colouredFirst, screenLast + 1), m_colouredLast);
-        m_colouredFirst = std::max(m_colouredFirst, screenFirst);
-        m_colouredLast = std::min(m_colouredLast, screenLast);
+    uncolour(m_colouredFirst, std::min(m_colouredLast, screenFirst - 1));
+    uncolour(std::max(m_colouredFirst, screenLast + 1), m_colouredLast);
+    m_colouredFirst = std::max(m_colouredFirst, screenFirst);
+    m_colouredLast = std::min(m_colouredLast, screenLast);
+    if (m_colouredFirst > m_colouredLast) {
+        m_colouredFirst = top.blockNumber();
+        m_colouredLast = bottom.blockNumber();
+    } else {
+        m_colouredFirst = std::min(m_colouredFirst, top.blockNumber());
+        m_colouredLast = std::max(m_colouredLast, bottom.blockNumber());
     }
-    if (m_colouredFirst <= m_colouredLast) {
-        first = std::min(first, m_colouredFirst);
-        last = std::max(last, m_colouredLast);
-    }
-    m_colouredFirst = first;
-    m_colouredLast = last;
+    colourBlocks(top, bottom);
+}
 
+void PageColouring::colourBlocks(const QTextBlock &top, const QTextBlock &bottom)
+{
     bool exact = true;
     int state = startState(top, &exact);
     if (!exact)
-        m_guessedFrom = m_guessedFrom < 0 ? top.blockNumber() : std::min(m_guessedFrom, top.blockNumber());
+        noteGuess(top.blockNumber());
     for (QTextBlock block = top; block.isValid(); block = block.next()) {
         state = colourBlock(block, state);
         if (block == bottom)
@@ -278,7 +389,7 @@ void PageColouring::colourPainted(const QRect &rect)
     }
 }
 
-int PageColouring::colourBlock(const QTextBlock &block, int start)
+int PageColouring::colourBlock(const QTextBlock &block, int start, bool *changed)
 {
     QTextLayout *layout = block.layout();
     if (block.length() > kLongestColoured) {
@@ -287,13 +398,33 @@ int PageColouring::colourBlock(const QTextBlock &block, int start)
         return start;
     }
     QList<pagelexer::Range> ranges;
-    const int end = pagelexer::lexLine(block.text(), start, m_language, &ranges);
+    const QString text = block.text();
+    const int end = pagelexer::lexLine(text, start, m_language, &ranges);
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(ranges.size());
-    for (const pagelexer::Range &r : ranges)
+    for (const pagelexer::Range &r : ranges) {
+        // A blank shows no colour: the blanks between two ranges go with
+        // the first, and ranges of one colour become one. Each range is
+        // drawn as a piece of its own, which costs about as much as a
+        // word.
+        if (!formats.isEmpty()) {
+            QTextLayout::FormatRange &previous = formats.last();
+            const int gap = previous.start + previous.length;
+            if (QStringView(text).sliced(gap, r.start - gap).trimmed().isEmpty()) {
+                previous.length = r.start - previous.start;
+                if (previous.format == palette::format(r.kind)) {
+                    previous.length += r.length;
+                    continue;
+                }
+            }
+        }
         formats.append({r.start, r.length, palette::format(r.kind)});
-    if (formats != layout->formats())
+    }
+    if (formats != layout->formats()) {
         setFormatsKeepingLines(layout, formats);
+        if (changed)
+            *changed = true;
+    }
     return end;
 }
 

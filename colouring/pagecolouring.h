@@ -22,10 +22,13 @@
 #include "colouring/pagelexer.h"
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 
 #include <functional>
 
+class QDeadlineTimer;
 class QPlainTextEdit;
 class QTextBlock;
 class QTextDocument;
@@ -41,6 +44,10 @@ public:
     // Whether every block's end state is known and no idle work is left.
     bool isComplete() const;
 
+    // Colours the blocks from top to bottom, as for a paint of them (the
+    // pane's paints do it; the benchmark times it).
+    void colourBlocks(const QTextBlock &top, const QTextBlock &bottom);
+
     // A block this long is never coloured.
     static constexpr int kLongestColoured = 20000;
 
@@ -53,15 +60,18 @@ protected:
 
 private:
     void contentsChanged(int position, int removed, int added);
-    void recolourBelow(const QTextBlock &first, const QTextBlock &last);
+    void recolourEdit(const QTextBlock &first, const QTextBlock &last);
     bool checkLanguage();
     void startIdle();
     void stateSlice();
+    int readStates(int until, const QDeadlineTimer &deadline);
+    bool recolourScreen();
+    void noteGuess(int block);
     int endState(const QTextBlock &block, int start) const;
     bool isKnown(int stored) const;
     int startState(const QTextBlock &block, bool *exact);
     void colourPainted(const QRect &rect);
-    int colourBlock(const QTextBlock &block, int start);
+    int colourBlock(const QTextBlock &block, int start, bool *changed = nullptr);
     void uncolour(int first, int last);
 
     QPlainTextEdit *m_pane;
@@ -80,6 +90,16 @@ private:
     int m_colouredLast = -1;
     // The top block of a paint coloured from a guessed state, or -1.
     int m_guessedFrom = -1;
+    // What the screen showed when the rectangle m_fresh of it was last
+    // coloured.
+    struct Screen {
+        int revision = -1;
+        int scroll = -1;
+        QSize size;
+        int blocks = -1;
+        bool operator==(const Screen &) const = default;
+    } m_screen;
+    QRect m_fresh;
     // The last guess, good while the document and the pass stay put.
     struct Guess {
         int block = -1;

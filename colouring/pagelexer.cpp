@@ -278,7 +278,7 @@ private:
         } else if (c == u'/') {
             take(m_at + 1, Kind::Tag);
         } else if (c == u'=') {
-            ++m_at;
+            take(m_at + 1, Kind::AttributeName);
             m_state.html = Html::BeforeValue;
         } else {
             int end = m_at;

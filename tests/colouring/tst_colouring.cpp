@@ -39,15 +39,16 @@ QChar letterOf(const QColor &colour)
 }
 
 // The colours the blocks' layouts give, one letter per character, lines
-// kept: what the pane paints over its navy text.
+// kept: what the pane paints over its navy text. A blank shows no colour.
 QString coloursOf(QPlainTextEdit &pane)
 {
     QString out;
     for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next()) {
         QString line(b.length() - 1, u'.');
+        const QString text = b.text();
         for (const QTextLayout::FormatRange &r : b.layout()->formats()) {
             for (int i = r.start; i < r.start + r.length && i < line.size(); ++i)
-                line[i] = letterOf(r.format.foreground().color());
+                line[i] = text[i].isSpace() ? u'.' : letterOf(r.format.foreground().color());
         }
         out += line + (b.next().isValid() ? QStringLiteral("\n") : QString());
     }
@@ -120,49 +121,49 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("tag, attributes, text")
             << html << QStringLiteral("<a href=\"x.html\" target=_blank>текст</a>")
-            <<         QStringLiteral("TT.AAAA.VVVVVVVV.AAAAAA.VVVVVVT.....TTTT");
+            <<         QStringLiteral("TT.AAAAAVVVVVVVV.AAAAAAAVVVVVVT.....TTTT");
         QTest::newRow("a tag inside a comment")
             << html << QStringLiteral("a<!-- <b>x</b> -->b<br>")
-            <<         QStringLiteral(".CCCCCCCCCCCCCCCCC.TTTT");
+            <<         QStringLiteral(".CCCC.CCCCCCCC.CCC.TTTT");
         QTest::newRow("> inside an attribute value")
             << html << QStringLiteral("<p title='a>b'>c</p>")
-            <<         QStringLiteral("TT.AAAAA.VVVVVT.TTTT");
+            <<         QStringLiteral("TT.AAAAAAVVVVVT.TTTT");
         QTest::newRow("a comment over three lines")
             << html << QStringLiteral("x<!-- a\n<p>b</p>\nc -->y<i>")
-            <<         QStringLiteral(".CCCCCC\nCCCCCCCC\nCCCCC.TTT");
+            <<         QStringLiteral(".CCCC.C\nCCCCCCCC\nC.CCC.TTT");
         QTest::newRow("doctype and references")
             << html << QStringLiteral("<!DOCTYPE html>&nbsp;&#8470;&#x2116 & AT&T")
-            <<         QStringLiteral("DDDDDDDDDDDDDDDRRRRRRRRRRRRRRRRRRRR.......");
+            <<         QStringLiteral("DDDDDDDDD.DDDDDRRRRRRRRRRRRRRRRRRRR.......");
         QTest::newRow("a value over two lines")
             << html << QStringLiteral("<img alt=\"one\ntwo\" src=a.png>")
-            <<         QStringLiteral("TTTT.AAA.VVVV\nVVVV.AAA.VVVVVT");
+            <<         QStringLiteral("TTTT.AAAAVVVV\nVVVV.AAAAVVVVVT");
         QTest::newRow("</script> inside a script string")
             << html << QStringLiteral("<script>var s = \"</script>\";</script>x")
             <<         QStringLiteral("TTTTTTTTKKK.....VTTTTTTTTT..TTTTTTTTT.");
         QTest::newRow("script: keywords, strings, numbers, comments")
             << html << QStringLiteral("<script>\nif (a == 'b') return 0x1F + 2.5e-3; // x\n/* y */ let t = `a\n${b}`;\n</script>")
-            <<         QStringLiteral("TTTTTTTT\nKK.......VVV..KKKKKK.NNNN...NNNNNN..CCCC\nCCCCCCC.KKK.....VV\nVVVVV.\nTTTTTTTTT");
+            <<         QStringLiteral("TTTTTTTT\nKK.......VVV..KKKKKK.NNNN...NNNNNN..CC.C\nCC.C.CC.KKK.....VV\nVVVVV.\nTTTTTTTTT");
         QTest::newRow("slash: division after a name or ), else a regular expression")
             << html << QStringLiteral("<script>\nx = a / b / c; y = f(a) / 2 /g;\nz = /a[/]b\\/c/gi.test(s); return /x/;\n</script>")
             <<         QStringLiteral("TTTTTTTT\n..........................N....\n....RRRRRRRRRRRR..........KKKKKK.RRR.\nTTTTTTTTT");
         QTest::newRow("old pages hide scripts in comments")
             << html << QStringLiteral("<script><!--\nvar a;\n// --></script>")
-            <<         QStringLiteral("TTTTTTTTCCCC\nKKK...\nCCCCCCTTTTTTTTT");
+            <<         QStringLiteral("TTTTTTTTCCCC\nKKK...\nCC.CCCTTTTTTTTT");
         QTest::newRow("a style comment inside <style>")
             << html << QStringLiteral("<style>/* a { b: c } */ p.x { color: red }</style>")
-            <<         QStringLiteral("TTTTTTTCCCCCCCCCCCCCCCC.TTT...AAAAA..NNN..TTTTTTTT");
+            <<         QStringLiteral("TTTTTTTCC.C.C.CC.C.C.CC.TTT...AAAAA..NNN..TTTTTTTT");
         QTest::newRow("style: at-rules, strings, a value with parentheses")
             << html << QStringLiteral("<style>\n@media print {\n  a[href=\"x\"] { background: url(a;b.png) }\n}\n</style>")
             <<         QStringLiteral("TTTTTTT\nTTTTTT.TTTTT..\n..TTTTTTTVVVT...AAAAAAAAAA..NNNNNNNNNNNN..\n.\nTTTTTTTT");
         QTest::newRow("an unterminated tag at the end of the file")
             << html << QStringLiteral("<p>a</p>\n<img src=\"a.png")
-            <<         QStringLiteral("TTT.TTTT\nTTTT.AAA.VVVVVV");
+            <<         QStringLiteral("TTT.TTTT\nTTTT.AAAAVVVVVV");
         QTest::newRow("a .css file")
             << QStringLiteral("site.css") << QStringLiteral("body, td { font-size: 10pt; }\n/* end")
-            <<                               QStringLiteral("TTTTT.TT...AAAAAAAAA..NNNN...\nCCCCCC");
+            <<                               QStringLiteral("TTTTT.TT...AAAAAAAAA..NNNN...\nCC.CCC");
         QTest::newRow("a .js file")
             << QStringLiteral("menu.JS") << QStringLiteral("<b> = new Date(); // </script>")
-            <<                              QStringLiteral("......KKK.........CCCCCCCCCCCC");
+            <<                              QStringLiteral("......KKK.........CC.CCCCCCCCC");
         QTest::newRow("a .txt file is not coloured")
             << QStringLiteral("notes.txt") << QStringLiteral("<p>a</p> <!-- b -->")
             <<                                QStringLiteral("...................");
@@ -192,7 +193,7 @@ private Q_SLOTS:
         const QStringList opened = coloursOf(p.pane).split(u'\n');
         QCOMPARE(opened.mid(0, 3), before.split(u'\n').mid(0, 3));
         for (int line = 3; line < 12; ++line)
-            QVERIFY2(!opened[line].contains(u'.') && !opened[line].contains(u'T'), qPrintable(opened[line]));
+            QVERIFY2(opened[line].count(u'C') == opened[line].size() - 1, qPrintable(opened[line]));
         QVERIFY(p.settled());
         QCOMPARE(coloursOf(p.pane), opened.join(u'\n'));
 
@@ -277,13 +278,13 @@ private Q_SLOTS:
     {
         const QString longLine = QStringLiteral("<b>x</b>").repeated(2600);
         Pane p(QStringLiteral("<!-- a\n") + longLine + QStringLiteral("\nb --><i>"));
-        QCOMPARE(coloursOf(p.pane).split(u'\n').value(0), QStringLiteral("CCCCCC"));
+        QCOMPARE(coloursOf(p.pane).split(u'\n').value(0), QStringLiteral("CCCC.C"));
         p.pane.moveCursor(QTextCursor::End);
         QVERIFY(p.settled());
         QCOMPARE(p.firstShown(), 1);
         const QStringList colours = coloursOf(p.pane).split(u'\n');
         QCOMPARE(colours[1], QString(longLine.size(), u'.'));
-        QCOMPARE(colours[2], QStringLiteral("CCCCCTTT"));
+        QCOMPARE(colours[2], QStringLiteral("C.CCCTTT"));
     }
 
     // In the program: Open leaves colours on the screen's blocks only;
