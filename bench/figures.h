@@ -28,6 +28,21 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare);
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare);
 void maxStallFigure(const Workspace &ws);
 
+// Colouring: a screenful of dense markup beside laying it out, and the
+// idle pass over the 20 MB page beside the line count's.
+void colourScreenFigure(const Workspace &ws);
+void colourIdleFigure(const Workspace &ws);
+
+// Open of the 20 MB page and the program's idle work after it: the
+// longest the window went unanswered, and when the line count and the
+// colouring's states were done (ms from the page on show).
+struct IdleAfterOpen {
+    double longestStall = 0;
+    double linesDone = 0;
+    double colouringDone = 0;
+};
+IdleAfterOpen idleAfterOpen(const Workspace &ws);
+
 // The caret position text's cost at the top, middle and end of the 20 MB
 // page, beside a count from the top.
 void caretCost(const Workspace &ws, QPlainTextEdit *bare);

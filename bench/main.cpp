@@ -4,7 +4,8 @@
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
 //                                codec, caret_text_end, insert_20mb, startup,
-//                                rss_20mb, long_line_key, max_stall)
+//                                rss_20mb, long_line_key, max_stall,
+//                                colour_screen, colour_idle_20mb)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -53,6 +54,8 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"rss_20mb", [&] { rssFigure(ws); }},
         {"long_line_key", [&] { longLineFigure(ws, bare); }},
         {"max_stall", [&] { maxStallFigure(ws); }},
+        {"colour_screen", [&] { colourScreenFigure(ws); }},
+        {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

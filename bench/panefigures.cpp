@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "colouring/pagecolouring.h"
 #include "platform/cp1251.h"
 #include "snippets/snippetstore.h"
 
@@ -132,8 +133,9 @@ void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 }
 
 // The longest gap between the turns of a 1 ms timer, from the page on show
-// to the end of its idle layout, and how long that took.
-std::pair<double, double> longestStallMs(const Workspace &ws)
+// to the end of all its idle work, and when the line count and the
+// colouring's states were done.
+IdleAfterOpen idleAfterOpen(const Workspace &ws)
 {
     newPageInProgram();
     waitForIdleLayout();
@@ -149,24 +151,31 @@ std::pair<double, double> longestStallMs(const Workspace &ws)
         longest = std::max(longest, now - last);
         last = now;
     });
+    IdleAfterOpen out;
     QEventLoop loop;
-    QObject::connect(programLines(), &DisplayLines::completed, &loop, &QEventLoop::quit);
+    const auto done = [&](double *at) {
+        *at = double(clock.nsecsElapsed()) / 1e6;
+        if (programLines()->isComplete() && programColouring()->isComplete())
+            loop.quit();
+    };
+    QObject::connect(programLines(), &DisplayLines::completed, &loop, [&] { done(&out.linesDone); });
+    QObject::connect(programColouring(), &PageColouring::completed, &loop, [&] { done(&out.colouringDone); });
     clock.start();
     probe.start();
-    if (!programLines()->isComplete())
+    if (!programLines()->isComplete() || !programColouring()->isComplete())
         loop.exec();
-    const qint64 total = clock.nsecsElapsed();
-    longest = std::max(longest, total - last);
-    return {double(longest) / 1e6, double(total) / 1e6};
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    out.longestStall = double(longest) / 1e6;
+    return out;
 }
 
 void maxStallFigure(const Workspace &ws)
 {
     QList<double> stalls, totals;
     for (int i = 0; i < 3; ++i) {
-        const auto [stall, total] = longestStallMs(ws);
-        stalls << stall;
-        totals << total;
+        const IdleAfterOpen run = idleAfterOpen(ws);
+        stalls << run.longestStall;
+        totals << run.linesDone;
     }
     const double stall = median(stalls);
     report(QStringLiteral("max_stall"), stall / 50, QStringLiteral("1.0"),

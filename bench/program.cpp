@@ -8,6 +8,7 @@
 #include "editor/editorpane.h"
 #include "app/startup.h"
 #include "platform/datapaths.h"
+#include "colouring/pagecolouring.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -82,10 +83,16 @@ DisplayLines *programLines()
     return mainWindow()->RichEdit1->findChild<DisplayLines *>();
 }
 
+PageColouring *programColouring()
+{
+    return mainWindow()->RichEdit1->findChild<PageColouring *>();
+}
+
 void waitForIdleLayout()
 {
     DisplayLines *lines = programLines();
-    while (!lines->isComplete())
+    PageColouring *colouring = programColouring();
+    while (!lines->isComplete() || !colouring->isComplete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

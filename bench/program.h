@@ -11,6 +11,7 @@
 
 class DisplayLines;
 class MainWindow;
+class PageColouring;
 class QPlainTextEdit;
 
 namespace bench {
@@ -31,7 +32,9 @@ void newPageInProgram();
 void saveInProgram();
 
 DisplayLines *programLines();
-// Lets the idle layout of the program's pane run to its end.
+PageColouring *programColouring();
+// Lets the idle work of the program's pane (the line count, the
+// colouring's states) run to its end.
 void waitForIdleLayout();
 
 // A QPlainTextEdit as the program's pane is set up (size, font face and

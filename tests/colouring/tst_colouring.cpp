@@ -2,9 +2,9 @@
 // character of a page is coloured, how an edit recolours the lines below,
 // and that colouring leaves the text, the layout and the files alone.
 
-#include "app/LOGOMAIN.h"
-#include "app/displaylines.h"
-#include "app/richeditpane.h"
+#include "app/mainwindow.h"
+#include "editor/displaylines.h"
+#include "editor/editorpane.h"
 #include "colouring/pagecolouring.h"
 #include "colouring/palette.h"
 #include "support/testsupport.h"
@@ -94,7 +94,7 @@ public:
     int lastShown() { return pane.cursorForPosition(QPoint(0, pane.viewport()->height() - 1)).blockNumber(); }
 
     QString name;
-    RichEditPane pane;
+    EditorPane pane;
     DisplayLines lines{&pane};
     PageColouring colouring{&pane, [this] { return name; }};
 };
@@ -293,7 +293,7 @@ private Q_SLOTS:
     void theProgramsPage()
     {
         testsupport::DataDir dir;
-        testsupport::Forms forms;
+        testsupport::Program program;
         QVERIFY(testsupport::showMainWindow());
         QByteArray bytes;
         for (int i = 0; i < 3000; ++i)
@@ -301,8 +301,8 @@ private Q_SLOTS:
         dir.write(QStringLiteral("big.html"), bytes);
         testsupport::ModalScript answers;
         answers.then(testsupport::chooseFile(dir.file(QStringLiteral("big.html"))));
-        htmledit->control<QAction>(QStringLiteral("Action1"))->trigger();
-        RichEditPane *pane = htmledit->RichEdit1;
+        testsupport::mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
+        EditorPane *pane = testsupport::mainWindow()->RichEdit1;
         auto *colouring = pane->findChild<PageColouring *>();
         QVERIFY(colouring);
         QVERIFY(QTest::qWaitFor([&] { return colouring->isComplete(); }, 20000));
@@ -316,14 +316,14 @@ private Q_SLOTS:
                                 .arg(coloured.first()).arg(coloured.last()).arg(first).arg(last)));
         QVERIFY(!pane->document()->isModified());
         QVERIFY(!pane->document()->isUndoAvailable());
-        QCOMPARE(htmledit->panelText(1), QString());
+        QCOMPARE(testsupport::mainWindow()->panelText(1), QString());
 
-        htmledit->control<QAction>(QStringLiteral("save"))->trigger();
+        testsupport::mainWindow()->control<QAction>(QStringLiteral("save"))->trigger();
         QCOMPARE(dir.read(QStringLiteral("big.html")), bytes);
 
         testsupport::ModalScript saveAs;
         saveAs.then(testsupport::chooseFile(dir.file(QStringLiteral("big.txt"))));
-        htmledit->control<QAction>(QStringLiteral("savepage"))->trigger();
+        testsupport::mainWindow()->control<QAction>(QStringLiteral("savepage"))->trigger();
         QCOMPARE(dir.read(QStringLiteral("big.txt")), bytes);
         // The next paint, here of the caret moved, finds a text file.
         QTest::keyClick(pane, Qt::Key_Right);
