@@ -82,7 +82,9 @@ bool PageColouring::isComplete() const
 
 bool PageColouring::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pane->viewport() && event->type() == QEvent::Paint)
+    // The type first: the pane, half destroyed, still sends its viewport's
+    // last events through here, and is no scroll area to ask any more.
+    if (event->type() == QEvent::Paint && watched == m_pane->viewport())
         colourPainted(static_cast<QPaintEvent *>(event)->rect());
     return false;
 }
