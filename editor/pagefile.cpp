@@ -72,6 +72,12 @@ public:
         flush();
     }
 
+    void encodeInserted(QStringView text)
+    {
+        flush();
+        encodeText(text);
+    }
+
 private:
     void add(const QChar *text, int length)
     {
@@ -195,7 +201,8 @@ public:
     // size to be consumed in order.
     enum Split { ForThreads, InOrder };
 
-    Parts(const QTextDocument &document, Split split) : m_doc(*QTextDocumentPrivate::get(&document))
+    Parts(const QTextDocument &document, Split split, const Insertion &insertion = {})
+        : m_doc(*QTextDocumentPrivate::get(&document)), m_insertion(insertion)
     {
         const int length = m_doc.length();
         const qsizetype bytes = qsizetype(length) * 2;
@@ -207,6 +214,14 @@ public:
         for (qsizetype k = first > 0 ? 0 : 1; k < count; ++k)
             m_starts.push_back(first + int(qint64(length - first) * k / count));
         m_starts.push_back(length);
+        // The inserted text goes at the start of the first part that starts
+        // at its place.
+        if (insertion.position >= 0 && insertion.position <= length) {
+            auto at = std::lower_bound(m_starts.begin(), m_starts.end() - 1, insertion.position);
+            if (at == m_starts.end() - 1 || *at != insertion.position)
+                at = m_starts.insert(at, insertion.position);
+            m_insertIn = at - m_starts.begin();
+        }
         m_bytes.resize(m_starts.size() - 1);
     }
 
@@ -220,7 +235,10 @@ public:
         QByteArray &out = m_bytes[size_t(k)];
         out = takeSpare();
         out.reserve(to - from + (to - from) / 32 + 16);
-        RangeEncoder(out).encode(m_doc, from, to);
+        RangeEncoder encoder(out);
+        if (k == m_insertIn)
+            encoder.encodeInserted(m_insertion.text);
+        encoder.encode(m_doc, from, to);
     }
 
     // A part that has been written gives its buffer to a later one.
@@ -230,6 +248,8 @@ private:
     static QByteArray takeSpare() { return Spares::instance().take(); }
 
     const QTextDocumentPrivate &m_doc;
+    const Insertion m_insertion;
+    qsizetype m_insertIn = -1;  // the part that starts with it
     std::vector<int> m_starts;
     std::vector<QByteArray> m_bytes;
 };
@@ -252,12 +272,13 @@ QByteArray encode(const QTextDocument &document)
     return out;
 }
 
-std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document)
+std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
+                                             const Insertion &insertion)
 {
     atomicfile::Replacement file(path);
     // Parts are written as soon as they are encoded, a megabyte or so at
     // a time, while the next ones are being encoded.
-    Parts parts(document, Parts::InOrder);
+    Parts parts(document, Parts::InOrder, insertion);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
     qsizetype firstBatched = 0;

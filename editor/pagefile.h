@@ -15,9 +15,17 @@ namespace pagefile {
 
 QByteArray encode(const QTextDocument &document);
 
+// Text that the file gets at a place of the document without the document
+// holding it (the base element of Preview's work copy).
+struct Insertion {
+    int position = -1;  // a document position; -1: nothing is inserted
+    QString text;
+};
+
 // Writes the document to path, replacing the file safely; returns the
 // identity of the file written.
-std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document);
+std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
+                                             const Insertion &insertion = {});
 
 // The text of a page file for the pane (see textfile::read); a refusal
 // says why.

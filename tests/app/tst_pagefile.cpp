@@ -11,6 +11,7 @@
 #include "platform/parallel.h"
 #include "support/testsupport.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -20,11 +21,11 @@ using namespace testsupport;
 namespace {
 
 // The file as the whole text gives it, line by line.
-QByteArray expectedFile(const QTextDocument &document)
+QByteArray expectedFile(const QString &rawText)
 {
     QByteArray out;
     QString line;
-    for (const QChar c : document.toRawText() + QChar(QChar::ParagraphSeparator)) {
+    for (const QChar c : rawText + QChar(QChar::ParagraphSeparator)) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
             out += cp1251::encode(line) + "\r\n";
             line.clear();
@@ -33,6 +34,11 @@ QByteArray expectedFile(const QTextDocument &document)
         }
     }
     return out;
+}
+
+QByteArray expectedFile(const QTextDocument &document)
+{
+    return expectedFile(document.toRawText());
 }
 
 } // namespace
@@ -127,6 +133,34 @@ private Q_SLOTS:
         // The next save goes through.
         pagefile::write(dir.file(QStringLiteral("page.html")), doc);
         QCOMPARE(dir.read(QStringLiteral("page.html")).size(), 800004);
+    }
+
+    // Text written at a place of the document, wherever the parts start:
+    // at the very start, inside a line, before and after the last line's
+    // end, and at every place where tiny parts start.
+    void insertedText_data() { editedDocumentInParts_data(); }
+    void insertedText()
+    {
+        QFETCH(qsizetype, bytesPerPart);
+        DataDir dir;
+        QTextDocument doc;
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("<p>Строка %1</p>\n").arg(i);
+        doc.setPlainText(text);
+        QTextCursor(doc.findBlockByNumber(7)).insertText(QStringLiteral("правка "));
+        const QString raw = doc.toRawText();
+        const QString inserted = QStringLiteral("<base href=\"file:///a/b.html\">ёж");
+        const QString path = dir.file(QStringLiteral("copy.html"));
+        parallel::setBytesPerPartForTests(bytesPerPart);
+        for (const int at : {0, 1, 500, int(raw.size()) - 1, int(raw.size())}) {
+            pagefile::write(path, doc, {at, inserted});
+            QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw.left(at) + inserted + raw.mid(at)));
+        }
+        // Without a place, nothing is inserted.
+        pagefile::write(path, doc, {-1, inserted});
+        parallel::setBytesPerPartForTests(0);
+        QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw));
     }
 
     void emptyDocument()
