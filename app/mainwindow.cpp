@@ -7,6 +7,7 @@
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
 #include "editor/pagefile.h"
+#include "editor/previewcopy.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
 #include "platform/datapaths.h"
@@ -440,7 +441,7 @@ void MainWindow::preview()
 {
     guarded([&] {
         const QString path = datapaths::previewFile(m_dataDir);
-        writeDocument(path);
+        previewcopy::write(path, *RichEdit1->document(), m_fileName);
         shellopen::open(path);
     });
 }

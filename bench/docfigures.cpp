@@ -1,4 +1,4 @@
-// The document commands on the 20 MB page: Open and Save.
+// The document commands on the 20 MB page: Open, Save and Preview.
 
 #include "bench/figures.h"
 #include "bench/measure.h"
@@ -8,10 +8,12 @@
 #include "editor/pagefile.h"
 #include "editor/editorpane.h"
 #include "platform/atomicfile.h"
+#include "platform/shellopen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -83,6 +85,28 @@ void saveFigure(const Workspace &ws)
                      .arg(parts.program, 0, 'f', 1)
                      .arg(parts.floor, 0, 'f', 1)
                + (same ? QString() : QStringLiteral("; the saved bytes differ")));
+}
+
+void previewFigure(const Workspace &ws)
+{
+    // Opened under its own name, the page gets a base element in the work
+    // copy, after a search of the whole text: the page has no head, html
+    // or doctype, so it goes at the start. The floor is Save, which writes
+    // the same bytes but for the element. No browser is started.
+    showInProgram(ws.pagePath);
+    shellopen::setHandlerForTests([](const QString &) {});
+    const QString copyPath = QDir(ws.folder).filePath(QStringLiteral("_tmf/temp.html"));
+    QDir(ws.folder).mkpath(QStringLiteral("_tmf"));
+    const Side program{[] { atomicfile::waitUntilOnDisk(); },
+                       [] { mainWindow()->control<QAction>(QStringLiteral("Action4"))->trigger(); }};
+    const Side floor{[] { atomicfile::waitUntilOnDisk(); }, [] { saveInProgram(); }};
+    const Medians m = timePair(15, program, floor);
+    shellopen::setHandlerForTests({});
+    QFile copy(copyPath);
+    const QByteArray element = "<base href=\"" + QUrl::fromLocalFile(ws.pagePath).toEncoded() + "\">";
+    const bool same = copy.open(QIODevice::ReadOnly) && copy.readAll() == element + ws.page;
+    report(QStringLiteral("preview_20mb"), m.program / m.floor, QStringLiteral("3"),
+           both(m, QStringLiteral("ms")) + (same ? QString() : QStringLiteral("; the work copy's bytes differ")));
 }
 
 } // namespace bench

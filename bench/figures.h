@@ -22,6 +22,7 @@ struct Workspace {
 // In this process, with the program started and a bare pane beside it.
 void openFigure(const Workspace &ws, QPlainTextEdit *bare);
 void saveFigure(const Workspace &ws);
+void previewFigure(const Workspace &ws);
 void codecFigures(const Workspace &ws);
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare);

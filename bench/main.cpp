@@ -3,8 +3,8 @@
 //
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
-//                                codec, caret_text_end, insert_20mb, startup,
-//                                rss_20mb, long_line_key, max_stall,
+//                                preview_20mb, codec, caret_text_end, insert_20mb,
+//                                startup, rss_20mb, long_line_key, max_stall,
 //                                colour_screen, colour_idle_20mb)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
@@ -47,6 +47,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
     const std::pair<const char *, std::function<void()>> figures[] = {
         {"open_20mb", [&] { openFigure(ws, bare); }},
         {"save_20mb", [&] { saveFigure(ws); }},
+        {"preview_20mb", [&] { previewFigure(ws); }},
         {"codec", [&] { codecFigures(ws); }},
         {"caret_text_end", [&] { caretFigure(ws, bare); }},
         {"insert_20mb", [&] { insertFigure(ws, bare); }},
