@@ -4,6 +4,8 @@
 #include "platform/datapaths.h"
 #include "platform/inplacewrite.h"
 #include "platform/leftovers.h"
+#include "platform/shellopen.h"
+#include "ui/errorbox.h"
 #include "ui/extensionstyle.h"
 #include "ui/pictures.h"
 
@@ -40,6 +42,9 @@ QString prepare()
     loadPictures();
     QApplication::setWindowIcon(pictures::programIcon());
     ExtensionStyle::install();
+    // A page's handler that fails after Preview or Help has returned is
+    // reported in the standard error box all the same.
+    shellopen::setLateFailureHandler([](const tarm::Error &error) { showStandardError(error.text()); });
     // What an earlier run killed while saving left behind: torn files get
     // their old bytes back, hidden old copies go.
     const QStringList recovered = inplacewrite::recoverAbandoned();

@@ -1,9 +1,8 @@
 #include "editor/baseelement.h"
 
 #include "platform/parallel.h"
+#include "platform/shellopen.h"
 
-#include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <iterator>
@@ -303,7 +302,7 @@ std::optional<qsizetype> placeInParts(qsizetype length, qsizetype parts, const R
 
 QString elementFor(const QString &filePath)
 {
-    QString address = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()).toEncoded());
+    QString address = QString::fromLatin1(shellopen::fileUrl(filePath));
     address.replace(u'&', QStringLiteral("&amp;"));
     return QStringLiteral("<base href=\"") + address + QStringLiteral("\">");
 }

@@ -72,6 +72,11 @@ Error cannotOpenFile(const QString &path)
     return Error(QStringLiteral("Cannot open file %1").arg(path));
 }
 
+Error noViewer(const QString &path)
+{
+    return Error(QStringLiteral("Не удалось открыть %1: не найдена программа для просмотра страниц.").arg(path));
+}
+
 QString withFullStop(const QString &text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

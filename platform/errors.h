@@ -42,6 +42,8 @@ Error ioError(int code);
 Error ioErrorFromErrno(int err);
 Error iniWriteError(const QString &path);      // "Unable to write to %s"
 Error cannotOpenFile(const QString &path);     // "Cannot open file %s"
+// "Не удалось открыть %s: не найдена программа для просмотра страниц."
+Error noViewer(const QString &path);
 
 // The text of the standard error box: a full stop is added when the last
 // character sorts after "." (so not after ".", ",", "-", ")" or a blank).

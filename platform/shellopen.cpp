@@ -1,9 +1,14 @@
 #include "platform/shellopen.h"
 
-#include "platform/errors.h"
+#include "platform/browserchoice.h"
+#include "platform/desktopapps.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -11,14 +16,101 @@
 #endif
 
 namespace {
+
 std::function<void(const QString &)> g_testHandler;
+std::function<void(const tarm::Error &)> g_lateFailure;
+
+void reportLate(const tarm::Error &error)
+{
+    if (g_lateFailure)
+        g_lateFailure(error);
+    else
+        qWarning("%s", error.what());
 }
+
+#ifndef Q_OS_WIN
+// Starts the browser the user has chosen on the page's address: false when
+// none was chosen.
+bool startChosenBrowser(const QString &path)
+{
+    const QString url = QString::fromLatin1(shellopen::fileUrl(path));
+    const QList<QStringList> commands = browserchoice::browserCommands(url);
+    if (!commands.isEmpty()) {
+        for (const QStringList &command : commands) {
+            if (QProcess::startDetached(command.first(), command.mid(1)))
+                return true;
+        }
+        throw tarm::noViewer(path);
+    }
+    for (const QString &scheme : {QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")}) {
+        for (const QString &id : browserchoice::defaultApplications(scheme)) {
+            switch (desktopapps::launch(id, url)) {
+            case desktopapps::Launch::Started:
+                return true;
+            case desktopapps::Launch::Failed:
+                throw tarm::noViewer(path);
+            case desktopapps::Launch::NotInstalled:
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// xdg-open's exit status when the path names nothing: the page is missing
+// (a shipped page the user deleted), not the program to show it, and the
+// caller reports nothing of its own then.
+constexpr int kNoSuchFile = 2;
+
+// xdg-open runs the handler and ends with its status (4 when the handler
+// failed, 3 when it found none), so it is watched to its end.
+void startDefaultHandler(const QString &path)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+            throw tarm::noViewer(path);
+        return;
+    }
+    auto *process = new QProcess(app);
+    process->setProgram(QStringLiteral("xdg-open"));
+    // A path that starts with "-" could read as an option; the paths given
+    // here are always absolute, so none does.
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, [process, path](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || (code != 0 && code != kNoSuchFile))
+            reportLate(tarm::noViewer(path));
+    });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        throw tarm::noViewer(path);
+    }
+}
+#endif
+
+} // namespace
 
 namespace shellopen {
 
 void setHandlerForTests(std::function<void(const QString &)> handler)
 {
     g_testHandler = std::move(handler);
+}
+
+void setLateFailureHandler(std::function<void(const tarm::Error &)> handler)
+{
+    g_lateFailure = std::move(handler);
+}
+
+QByteArray fileUrl(const QString &path)
+{
+    // A doubled separator ("//_tmf" under the root folder) would read as a
+    // host name.
+    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toEncoded();
 }
 
 void open(const QString &path)
@@ -30,11 +122,9 @@ void open(const QString &path)
 #ifdef Q_OS_WIN
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", nullptr, SW_SHOWDEFAULT);
 #else
-    // xdg-open picks the user's handler for the file's type. A path that
-    // starts with "-" could read as an option; the data directory is always
-    // absolute, so it never does.
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
-        throw tarm::Error(QStringLiteral("No program could be started to open %1").arg(path));
+    if (!QFileInfo(path).isDir() && startChosenBrowser(path))
+        return;
+    startDefaultHandler(path);
 #endif
 }
 

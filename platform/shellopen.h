@@ -1,18 +1,33 @@
 #pragma once
-// Opening a file with the handler the desktop associates with its type (for
-// a page, the user's web browser). Fire and forget: the caller does not wait
-// for the handler and learns nothing of how it fared.
+// Opening a page in the user's web browser, and a folder (or a page when
+// no browser was chosen) with the handler the desktop associates with its
+// type. Fire and forget: the caller does not wait for the program.
 
+#include "platform/errors.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 namespace shellopen {
 
-// Hands path to the desktop's handler. The path goes to the handler as one
-// argument, never through a shell, so no character in it can run a command.
-// Throws tarm::Error only when no handler can be started at all.
+// A page goes to the browser the user has chosen explicitly (see
+// browserchoice.h) as its file's address; without such a choice, and for a
+// folder, the path goes to the desktop's default handler (xdg-open).
+// Either way as one argument, never through a shell, so no character in it
+// can run a command. Throws tarm::Error "Не удалось открыть %s: не найдена
+// программа для просмотра страниц." when nothing can be started; when the
+// default handler later ends with an error, the same error goes to the
+// handler of late failures.
 void open(const QString &path);
+
+// The fully encoded file address of path, as browsers take it.
+QByteArray fileUrl(const QString &path);
+
+// Where the errors go that arise after open() has returned. Without one
+// they are only logged.
+void setLateFailureHandler(std::function<void(const tarm::Error &)> handler);
 
 // Tests answer in place of the desktop: while set, open() only calls it.
 void setHandlerForTests(std::function<void(const QString &)> handler);

@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "editor/pagefile.h"
 #include "support/testsupport.h"
 
 #include <QUrl>
@@ -103,6 +104,41 @@ private Q_SLOTS:
                      + "\"></head></html>\xEF\xF0\xE0\xE2\xEA\xE0\r\n");
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
         QCOMPARE(m_dir->read(QStringLiteral("page.html")), QByteArray("<html><head></head></html>\r\n"));
+    }
+
+    // Nothing to show the page with: Preview says so in the standard error
+    // box, at once when no handler starts, later when it ends with an error.
+    void noViewer_data()
+    {
+        QTest::addColumn<QByteArray>("xdgOpen");
+        QTest::newRow("no handler") << QByteArray();
+        QTest::newRow("the handler fails") << QByteArray("#!/bin/sh\nexit 4\n");
+    }
+    void noViewer()
+    {
+        QFETCH(QByteArray, xdgOpen);
+        // No browser chosen, and only this xdg-open.
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("PATH", m_dir->file(QStringLiteral("bin")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir->file(QStringLiteral("config")).toUtf8());
+        qunsetenv("BROWSER");
+        if (!xdgOpen.isEmpty()) {
+            m_dir->write(QStringLiteral("bin/xdg-open"), xdgOpen);
+            QFile::setPermissions(m_dir->file(QStringLiteral("bin/xdg-open")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        ModalScript answers;
+        answers.then(pressButton(QStringLiteral("OK")));
+        trigger("Action4");
+        const QString work = m_dir->file(QStringLiteral("_tmf/temp.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.shown(),
+                                  QStringList{QStringLiteral("tarm | Не удалось открыть %1: не найдена программа для просмотра страниц.")
+                                                  .arg(work)},
+                                  10000);
+        qputenv("PATH", path);
+        qputenv("XDG_CONFIG_HOME", config);
+        // The work copy was written all the same.
+        QCOMPARE(m_dir->read(QStringLiteral("_tmf/temp.html")), pagefile::encode(*w->RichEdit1->document()));
     }
 
     // A page with no file name has nothing to lead its links from.

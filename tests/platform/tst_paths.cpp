@@ -95,6 +95,7 @@ private Q_SLOTS:
         DataDir dir;
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", dir.path().toUtf8());   // no xdg-open to be found
+        qunsetenv("BROWSER");
         QString error;
         try {
             shellopen::open(dir.file(QStringLiteral("page.html")));
@@ -102,7 +103,8 @@ private Q_SLOTS:
             error = e.text();
         }
         qputenv("PATH", path);
-        QCOMPARE(error, QStringLiteral("No program could be started to open %1").arg(dir.file(QStringLiteral("page.html"))));
+        QCOMPARE(error, QStringLiteral("Не удалось открыть %1: не найдена программа для просмотра страниц.")
+                            .arg(dir.file(QStringLiteral("page.html"))));
     }
 
     void testHandlerStandsIn()
