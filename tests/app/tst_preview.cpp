@@ -9,16 +9,10 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <memory>
-
 using namespace testsupport;
 
-class TestPreview : public QObject {
+class TestPreview : public ProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<DataDir> m_dir;
-    std::unique_ptr<Program> m_forms;
-    MainWindow *w = nullptr;
 
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
 
@@ -31,18 +25,6 @@ class TestPreview : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<DataDir>(true);
-        m_forms = std::make_unique<Program>();
-        w = mainWindow();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dir.reset();
-    }
-
     // {base} in the expected copy stands for the element.
     void savedPage_data()
     {
