@@ -91,8 +91,11 @@ void previewFigure(const Workspace &ws)
 {
     // Opened under its own name, the page gets a base element in the work
     // copy, after a search of the whole text: the page has no head, html
-    // or doctype, so it goes at the start. The floor is Save, which writes
-    // the same bytes but for the element. No browser is started.
+    // or doctype, so it goes at the start, and no base element ends the
+    // search early. The floor is Save, which writes the same bytes but for
+    // the element; the search reads the 20 MB text once more, side by side
+    // in parts as the writer encodes it, and has a tag to follow every few
+    // characters. No browser is started.
     showInProgram(ws.pagePath);
     shellopen::setHandlerForTests([](const QString &) {});
     const QString copyPath = QDir(ws.folder).filePath(QStringLiteral("_tmf/temp.html"));
@@ -105,7 +108,7 @@ void previewFigure(const Workspace &ws)
     QFile copy(copyPath);
     const QByteArray element = "<base href=\"" + QUrl::fromLocalFile(ws.pagePath).toEncoded() + "\">";
     const bool same = copy.open(QIODevice::ReadOnly) && copy.readAll() == element + ws.page;
-    report(QStringLiteral("preview_20mb"), m.program / m.floor, QStringLiteral("3"),
+    report(QStringLiteral("preview_20mb"), m.program / m.floor, QStringLiteral("4"),
            both(m, QStringLiteral("ms")) + (same ? QString() : QStringLiteral("; the work copy's bytes differ")));
 }
 

@@ -91,35 +91,92 @@ void PlaceFinder::feed(QStringView piece)
     while (i < n && !m_base) {
         const char16_t c = text[i];
         switch (m_state) {
+        // An ordinary tag goes from one state to the next without a new
+        // turn of the loop: the turns cost more than the reading.
         case State::Text:
-            if (c == u'<') {
-                m_state = State::TagOpen;
-                ++i;
-            } else if (m_leading && (isBlank(c) || (c == 0xFEFF && m_offset + i == 0))) {
-                ++i;
-            } else {
+            if (c != u'<') {
+                if (m_leading && (isBlank(c) || (c == 0xFEFF && m_offset + i == 0))) {
+                    ++i;
+                    break;
+                }
                 m_leading = false;
                 skipTo(u'<');
+                if (i == n)
+                    break;
             }
-            break;
-        case State::TagOpen:
-            if (c == u'!') {
-                m_state = State::Bang;
-                ++i;
-            } else if (c == u'/') {
-                m_state = State::EndTagOpen;
-                ++i;
-            } else if (c == u'?') {
-                m_state = State::Bogus;
-            } else if (isAsciiLetter(c)) {
-                m_state = State::TagName;
-                m_endTag = false;
-                m_nameLength = 0;
-                m_leading = false;
-            } else {
-                // A "<" that opens nothing is text.
-                m_state = State::Text;
-                m_leading = false;
+            m_state = State::TagOpen;
+            if (++i == n)
+                break;
+            [[fallthrough]];
+        case State::TagOpen: {
+            const char16_t d = text[i];
+            if (!isAsciiLetter(d)) {
+                if (d == u'!') {
+                    m_state = State::Bang;
+                    ++i;
+                } else if (d == u'/') {
+                    m_state = State::EndTagOpen;
+                    ++i;
+                } else if (d == u'?') {
+                    m_state = State::Bogus;
+                } else {
+                    // A "<" that opens nothing is text.
+                    m_state = State::Text;
+                    m_leading = false;
+                }
+                break;
+            }
+            m_state = State::TagName;
+            m_endTag = false;
+            m_nameLength = 0;
+            m_leading = false;
+            [[fallthrough]];
+        }
+        case State::TagName:
+            for (; i < n; ++i) {
+                const char16_t d = text[i];
+                if (isBlank(d) || d == u'/' || d == u'>') {
+                    endTagName();
+                    m_state = State::InTag;
+                    m_afterEquals = false;
+                    break;
+                }
+                if (m_nameLength < qsizetype(std::size(m_name)))
+                    m_name[m_nameLength++] = lowered(d);
+            }
+            if (m_state != State::InTag || m_base)
+                break;
+            [[fallthrough]];
+        case State::InTag:
+        case State::Quoted:
+            while (i < n) {
+                if (m_state == State::Quoted) {
+                    skipTo(m_quote);
+                    if (i == n)
+                        break;
+                    ++i;
+                    m_state = State::InTag;
+                    m_afterEquals = false;
+                    continue;
+                }
+                const char16_t d = text[i++];
+                if (d == u'>') {
+                    const qsizetype end = m_offset + i;
+                    if (m_tag == Tag::Head && m_head < 0)
+                        m_head = end;
+                    else if (m_tag == Tag::Html && m_html < 0)
+                        m_html = end;
+                    m_state = State::Text;
+                    break;
+                }
+                if (d == u'=') {
+                    m_afterEquals = true;
+                } else if ((d == u'"' || d == u'\'') && m_afterEquals) {
+                    m_state = State::Quoted;
+                    m_quote = d;
+                } else if (!isBlank(d)) {
+                    m_afterEquals = false;
+                }
             }
             break;
         case State::EndTagOpen:
@@ -133,52 +190,6 @@ void PlaceFinder::feed(QStringView piece)
                 ++i;
             } else {
                 m_state = State::Bogus;
-            }
-            break;
-        case State::TagName:
-            for (; i < n; ++i) {
-                const char16_t d = text[i];
-                if (isBlank(d) || d == u'/' || d == u'>') {
-                    endTagName();
-                    m_state = State::InTag;
-                    m_afterEquals = false;
-                    break;
-                }
-                if (m_nameLength < qsizetype(std::size(m_name)))
-                    m_name[m_nameLength++] = lowered(d);
-            }
-            break;
-        case State::InTag:
-            for (; i < n; ++i) {
-                const char16_t d = text[i];
-                if (d == u'>') {
-                    const qsizetype end = m_offset + i + 1;
-                    if (m_tag == Tag::Head && m_head < 0)
-                        m_head = end;
-                    else if (m_tag == Tag::Html && m_html < 0)
-                        m_html = end;
-                    m_state = State::Text;
-                    ++i;
-                    break;
-                }
-                if (d == u'=') {
-                    m_afterEquals = true;
-                } else if ((d == u'"' || d == u'\'') && m_afterEquals) {
-                    m_state = State::Quoted;
-                    m_quote = d;
-                    ++i;
-                    break;
-                } else if (!isBlank(d)) {
-                    m_afterEquals = false;
-                }
-            }
-            break;
-        case State::Quoted:
-            skipTo(m_quote);
-            if (i < n) {
-                m_state = State::InTag;
-                m_afterEquals = false;
-                ++i;
             }
             break;
         case State::Bang:
