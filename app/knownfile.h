@@ -20,6 +20,11 @@ public:
     // otherwise the user is asked (captioned "Тарм": "Файл %s изменен
     // другой программой. Перезаписать его?", "Перезаписать" / "Отмена").
     bool mayOverwrite(const QString &path, QWidget *owner) const;
+    // The identity remembered for path, nothing for another file.
+    std::optional<fileidentity::Identity> identityOf(const QString &path) const
+    {
+        return path == m_path ? m_identity : std::nullopt;
+    }
 
 private:
     QString m_path;

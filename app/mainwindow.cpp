@@ -13,6 +13,7 @@
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
 #include "platform/shellopen.h"
+#include "recovery/recovery.h"
 #include "snippets/snippetstore.h"
 #include "stylesheet/stylesheetdialog.h"
 #include "ui/errorbox.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(const QString &dataDir)
     setUpMenus();
     setUpStatusBar();
     setUpPane();
+    setUpRecovery();
     connectCommands();
 
     // The client area below the menu is 674 x 435; the window opens in the
@@ -195,6 +197,35 @@ void MainWindow::setUpPane()
     connect(RichEdit1, &QPlainTextEdit::textChanged, this, &MainWindow::updateEditActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateEditActions);
     updateEditActions();
+}
+
+void MainWindow::setUpRecovery()
+{
+    // The page's encoding as Open and Save use it.
+    const QString encoding = QStringLiteral("Windows-1251");
+    m_recovery = new Recovery(
+        RichEdit1,
+        {.page = [this, encoding] { return Journal::Page{m_fileName, m_knownFile.identityOf(m_fileName), encoding}; },
+         .mayReplacePage = [this] { return confirmDiscard(); },
+         .restored = [this](const QString &fileName) {
+             // The file may have changed since: the next Save asks for the
+             // name, starting at this one.
+             m_fileName = fileName;
+             m_askForName = true;
+             saveDialog()->setProperty("lastChosen", fileName);
+         }},
+        ui->centralwidget);
+    ui->centralLayout->insertWidget(0, m_recovery);
+    connect(m_recovery->journal(), &Journal::failed, this, [this](const QString &text) { setPanelText(0, text); });
+    connect(m_recovery->journal(), &Journal::resumed, this, [this](const QString &text) {
+        if (panelText(0) == text)
+            setPanelText(0, QString());
+    });
+}
+
+void MainWindow::offerRecovery()
+{
+    m_recovery->offerAbandoned();
 }
 
 QFileDialog *MainWindow::openDialog()
@@ -345,6 +376,7 @@ void MainWindow::rememberSavedName()
     IniFile::Session options(*m_options);
     options.writeString(kMain, QStringLiteral("last"), m_fileName);
     options.writeInteger(kMain, QStringLiteral("num"), 1);
+    m_askForName = false;
 }
 
 // A page save: asks first where another program has changed the file.
@@ -418,7 +450,7 @@ bool MainWindow::saveUnderCurrentName()
 {
     // Without a dialog only while the flag says saved and the name still
     // names the page on show; any other case asks for a name.
-    if (m_options->readInteger(kMain, QStringLiteral("num"), 0) == 1 && !m_fileName.isEmpty()) {
+    if (m_options->readInteger(kMain, QStringLiteral("num"), 0) == 1 && !m_fileName.isEmpty() && !m_askForName) {
         if (!writePage(m_fileName))
             return false;
         markSaved();

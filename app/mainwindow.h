@@ -18,6 +18,7 @@ class MetadataDialog;
 class QFileDialog;
 class QLabel;
 class QMenu;
+class Recovery;
 class ScriptActionsDialog;
 class SnippetStore;
 class StyleSheetDialog;
@@ -47,6 +48,11 @@ public:
     void setPanelText(int index, const QString &text);
 
     const QString &currentFileName() const { return m_fileName; }
+
+    // Offers back, in bars above the pane, the text that runs which ended
+    // without closing left in their journals; start-up calls it once the
+    // window is shown.
+    void offerRecovery();
 
     // The other windows.
     SnippetStore *snippetStore() const { return m_snippetStore.get(); }
@@ -90,6 +96,7 @@ private:
     void setUpMenus();
     void setUpStatusBar();
     void setUpPane();
+    void setUpRecovery();
     void connectCommands();
     void toggleToolbarGroup(const ToolbarGroup &group);
     void restoreToolbarGroups();
@@ -114,6 +121,8 @@ private:
     QString m_dataDir;
     QString m_fileName;
     KnownFile m_knownFile;   // the file as Open or Save last saw it
+    Recovery *m_recovery = nullptr;
+    bool m_askForName = false;   // the page is a recovered journal's text
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;

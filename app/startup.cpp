@@ -82,6 +82,7 @@ int run(int argc, char **argv)
     MainWindow window(datapaths::current());
     window.setPanelText(0, recovered);
     window.show();
+    window.offerRecovery();
     return QApplication::exec();
 }
 

@@ -27,6 +27,8 @@ QString folder()
 
 QString backupFolder() { return folder() + QStringLiteral("/backup"); }
 QString leftoversFolder() { return folder() + QStringLiteral("/leftovers"); }
+QString recoveryFolder() { return folder() + QStringLiteral("/recovery"); }
+QString damagedRecoveryFolder() { return recoveryFolder() + QStringLiteral("/damaged"); }
 
 void make(const QString &path)
 {

@@ -16,6 +16,11 @@ QString folder();
 QString backupFolder();
 // leftovers/: records of the hidden files a save may leave behind.
 QString leftoversFolder();
+// recovery/: the journals of the text typed and not yet saved, one per
+// running instance.
+QString recoveryFolder();
+// recovery/damaged/: journals that could not be read, kept for the user.
+QString damagedRecoveryFolder();
 
 // Makes the folder and any missing folder above it with mode 0700; throws
 // tarm::Error with the input/output text of the failure.

@@ -1,0 +1,50 @@
+#pragma once
+// Never losing typed text: this instance's journal (see journal.h), and the
+// bars above the pane that offer back what runs which ended without closing
+// left in their journals. A bar never waits for its answer: the window
+// stays usable, and a journal left unanswered is offered again at the next
+// start.
+
+#include "recovery/journal.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+
+class Recovery : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<Journal::Page()> page;
+        // Whether the page on show may be replaced (asks about its unsaved
+        // changes).
+        std::function<bool()> mayReplacePage;
+        // The pane holds a journal's text now; its file name, empty for a
+        // page that was nobody's file.
+        std::function<void(const QString &fileName)> restored;
+    };
+
+    // The bars' place: above the pane, in the window's layout.
+    Recovery(QPlainTextEdit *pane, Hooks hooks, QWidget *parent = nullptr);
+
+    Journal *journal() const { return m_journal; }
+
+    // Looks for journals nobody holds, takes their locks at once (so that
+    // two instances never both offer one) and shows one bar for each,
+    // newest first. A journal that cannot be read is moved to
+    // recovery/damaged/ and reported in a bar of its own.
+    void offerAbandoned();
+
+private:
+    struct Offer;
+    QWidget *addBar(const QString &name, const QString &text);
+    QWidget *addDamagedBar(const QString &path);
+    void restore(Offer &offer, QWidget *bar);
+    void closeBar(QWidget *bar);
+
+    QPlainTextEdit *m_pane;
+    Hooks m_hooks;
+    Journal *m_journal;
+};

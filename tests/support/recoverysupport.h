@@ -1,0 +1,56 @@
+#pragma once
+// What the recovery tests share: the journals in the state folder, read
+// back, and journals an ended run would have left, made by hand.
+
+#include "platform/statepaths.h"
+#include "recovery/journalfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace recoverytest {
+
+inline QStringList journals()
+{
+    return QDir(statepaths::recoveryFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files);
+}
+
+inline QByteArray readJournal(const QString &name)
+{
+    QFile file(QDir(statepaths::recoveryFolder()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text a journal holds, and its header; an empty header's encoding
+// for a journal that does not parse.
+struct Read {
+    journalfile::Header header;
+    QString text;
+};
+inline Read parseJournal(const QByteArray &bytes)
+{
+    const auto parsed = journalfile::parse(bytes);
+    if (!parsed)
+        return {};
+    return {parsed->header, QString::fromUtf8(bytes.mid(parsed->textOffset))};
+}
+
+// A journal as a run that ended without closing leaves it.
+inline void leaveJournal(const QString &name, const QString &text, const QString &fileName, const QDateTime &written,
+                         int caret = 0)
+{
+    statepaths::make(statepaths::recoveryFolder());
+    journalfile::Header header;
+    header.written = written;
+    header.fileName = fileName;
+    header.encoding = QStringLiteral("Windows-1251");
+    header.caret = caret;
+    const QByteArray utf8 = text.toUtf8();
+    header.textBytes = utf8.size();
+    QFile file(QDir(statepaths::recoveryFolder()).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(journalfile::header(header) + utf8);
+}
+
+} // namespace recoverytest
