@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QPlainTextEdit;
 
 namespace bench {
@@ -42,7 +44,13 @@ struct IdleAfterOpen {
     double linesDone = 0;
     double colouringDone = 0;
 };
-IdleAfterOpen idleAfterOpen(const Workspace &ws);
+// atShow: called as the clock starts, with the page on show.
+IdleAfterOpen idleAfterOpen(const Workspace &ws, const std::function<void()> &atShow = {});
+
+// The journal: the interface thread's part of one write of the 20 MB page
+// beside toPlainText() of it, and the longest stall while one runs.
+void journalFigure(const Workspace &ws);
+void journalStallFigure(const Workspace &ws);
 
 // The caret position text's cost at the top, middle and end of the 20 MB
 // page, beside a count from the top.

@@ -5,7 +5,8 @@
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
 //                                preview_20mb, codec, caret_text_end, insert_20mb,
 //                                startup, rss_20mb, long_line_key, max_stall,
-//                                colour_screen, colour_idle_20mb)
+//                                colour_screen, colour_idle_20mb,
+//                                journal_20mb, max_stall_journal)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -57,6 +58,8 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"max_stall", [&] { maxStallFigure(ws); }},
         {"colour_screen", [&] { colourScreenFigure(ws); }},
         {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
+        {"journal_20mb", [&] { journalFigure(ws); }},
+        {"max_stall_journal", [&] { journalStallFigure(ws); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

@@ -135,7 +135,7 @@ void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 // The longest gap between the turns of a 1 ms timer, from the page on show
 // to the end of all its idle work, and when the line count and the
 // colouring's states were done.
-IdleAfterOpen idleAfterOpen(const Workspace &ws)
+IdleAfterOpen idleAfterOpen(const Workspace &ws, const std::function<void()> &atShow)
 {
     newPageInProgram();
     waitForIdleLayout();
@@ -162,6 +162,8 @@ IdleAfterOpen idleAfterOpen(const Workspace &ws)
     QObject::connect(programColouring(), &PageColouring::completed, &loop, [&] { done(&out.colouringDone); });
     clock.start();
     probe.start();
+    if (atShow)
+        atShow();
     if (!programLines()->isComplete() || !programColouring()->isComplete())
         loop.exec();
     longest = std::max(longest, clock.nsecsElapsed() - last);

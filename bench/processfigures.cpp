@@ -92,6 +92,7 @@ int startupChild(bool program, const QString &size, int argc, char **argv)
         startup::prepare();
         MainWindow window(datapaths::current());
         window.show();
+        window.offerRecovery();
         waitUntilPainted(window.RichEdit1->viewport());
         std::printf("%f\n", double(clock.nsecsElapsed()) / 1e6);
         return 0;
