@@ -27,15 +27,6 @@ using namespace recoverytest;
 
 namespace {
 
-// The pane's text read block by block, as the user sees it.
-QString paneText(const QPlainTextEdit *pane)
-{
-    QStringList lines;
-    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(u'\n');
-}
-
 const QString kTyped = QStringLiteral("Привет,\u00A0мир ✓\n<p>\u00A0\u00A0абв</p>");
 
 mode_t modeOf(const QString &path)

@@ -33,14 +33,6 @@ namespace {
 
 constexpr int kCannotMount = 77;
 
-QString paneText(const QPlainTextEdit *pane)
-{
-    QStringList lines;
-    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(u'\n');
-}
-
 // What a child types, by the name its parent gives it; "big" adds a 5 MB
 // paste to it.
 QString typedText(const QString &which)

@@ -8,8 +8,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 
 namespace recoverytest {
+
+// The pane's text read block by block, as the user sees it.
+inline QString paneText(const QPlainTextEdit *pane)
+{
+    QStringList lines;
+    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines.join(u'\n');
+}
 
 inline QStringList journals()
 {
