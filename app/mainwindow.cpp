@@ -8,6 +8,8 @@
 #include "editor/editorpane.h"
 #include "editor/pagefile.h"
 #include "editor/previewcopy.h"
+#include "find/findbar.h"
+#include "find/gotoline.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
 #include "platform/datapaths.h"
@@ -23,11 +25,13 @@
 #include "ui/pictures.h"
 #include "ui/windows.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -40,7 +44,7 @@ const QString kMain = QStringLiteral("main");
 
 // The messages the window shows in the first status panel, which is made
 // wide enough for the longest of them.
-const QStringList kPanelMessages = {};
+const QStringList kPanelMessages = FindBar::messages();
 
 // A file dialog offers the name last chosen in it again.
 int runFileDialog(QFileDialog &dialog)
@@ -72,6 +76,7 @@ MainWindow::MainWindow(const QString &dataDir)
     setUpStatusBar();
     setUpPane();
     setUpRecovery();
+    setUpFindBar();
     connectCommands();
 
     // The client area below the menu is 674 x 435; the window opens in the
@@ -93,7 +98,12 @@ MainWindow::MainWindow(const QString &dataDir)
     m_aboutBox = std::make_unique<AboutBox>();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The focus leaves its last control as the window goes, after the
+    // members the Edit commands read are gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void MainWindow::setUpToolBar()
 {
@@ -312,22 +322,47 @@ void MainWindow::updateCaretPanel()
 
 void MainWindow::updateEditActions()
 {
-    const bool selected = RichEdit1->textCursor().hasSelection();
+    // A field of the find bar with the focus is what the commands act on.
+    const QLineEdit *field = m_findBar ? m_findBar->focusedField() : nullptr;
+    const bool selected = field ? field->hasSelectedText() : RichEdit1->textCursor().hasSelection();
     ui->EditCut1->setEnabled(selected);
     ui->EditCopy1->setEnabled(selected);
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     ui->EditPaste1->setEnabled(clip && clip->hasText());
-    ui->EditSelectAll1->setEnabled(!RichEdit1->document()->isEmpty());
-    ui->EditUndo1->setEnabled(RichEdit1->document()->isUndoAvailable());
+    ui->EditSelectAll1->setEnabled(field ? !field->text().isEmpty() : !RichEdit1->document()->isEmpty());
+    ui->EditUndo1->setEnabled(field ? field->isUndoAvailable() : RichEdit1->document()->isUndoAvailable());
+}
+
+void MainWindow::setUpFindBar()
+{
+    // Under the pane, which gives up the height while the bar shows.
+    m_findBar = new FindBar(RichEdit1, ui->centralwidget);
+    ui->centralLayout->addWidget(m_findBar);
+    addActions(m_findBar->windowActions());
+    connect(m_findBar, &FindBar::message, this, [this](const QString &text) { setPanelText(0, text); });
+    connect(m_findBar, &FindBar::fieldStateChanged, this, &MainWindow::updateEditActions);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateEditActions);
+    // Keys no command had: Ctrl+G and Ctrl+Y (Qt's own Ctrl+Shift+Z stays).
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToLine::run(RichEdit1, modal::exec); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); }}};
+    for (const auto &[key, run] : keys) {
+        auto *action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, run);
+        addAction(action);
+    }
 }
 
 void MainWindow::quit() { close(); }
 
-void MainWindow::undo() { RichEdit1->undo(); }
-void MainWindow::cut() { RichEdit1->cut(); }
-void MainWindow::copy() { RichEdit1->copy(); }
-void MainWindow::paste() { RichEdit1->paste(); }
-void MainWindow::selectAll() { RichEdit1->selectAll(); }
+// Each on the focused text control: the pane, or a field of the find bar.
+void MainWindow::undo() { if (QLineEdit *f = m_findBar->focusedField()) f->undo(); else RichEdit1->undo(); }
+void MainWindow::cut() { if (QLineEdit *f = m_findBar->focusedField()) f->cut(); else RichEdit1->cut(); }
+void MainWindow::copy() { if (QLineEdit *f = m_findBar->focusedField()) f->copy(); else RichEdit1->copy(); }
+void MainWindow::paste() { if (QLineEdit *f = m_findBar->focusedField()) f->paste(); else RichEdit1->paste(); }
+void MainWindow::selectAll() { if (QLineEdit *f = m_findBar->focusedField()) f->selectAll(); else RichEdit1->selectAll(); }
+void MainWindow::redo() { if (QLineEdit *f = m_findBar->focusedField()) f->redo(); else RichEdit1->redo(); }
 
 void MainWindow::showHelp()
 {

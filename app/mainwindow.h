@@ -13,6 +13,7 @@
 class AboutBox;
 class DisplayLines;
 class EditorPane;
+class FindBar;
 class IniFile;
 class MetadataDialog;
 class QFileDialog;
@@ -79,6 +80,7 @@ public Q_SLOTS:
     void copy();
     void paste();
     void selectAll();
+    void redo();
 
     // The other windows and the help page
     void showHelp();
@@ -97,6 +99,7 @@ private:
     void setUpStatusBar();
     void setUpPane();
     void setUpRecovery();
+    void setUpFindBar();
     void connectCommands();
     void toggleToolbarGroup(const ToolbarGroup &group);
     void restoreToolbarGroups();
@@ -117,6 +120,7 @@ private:
     QFileDialog *m_openDialog = nullptr;   // children: they are modal to this window
     QFileDialog *m_saveDialog = nullptr;
     DisplayLines *m_lines = nullptr;   // a child of the pane
+    FindBar *m_findBar = nullptr;
     QLabel *m_panels[4] = {};
     QString m_dataDir;
     QString m_fileName;

@@ -1,0 +1,30 @@
+#pragma once
+// Finding and replacing over the pane's document.
+
+#include "find/searchpattern.h"
+
+#include <QString>
+
+class QTextDocument;
+
+namespace textsearch {
+
+// The document's text as one string, '\n' between lines, so that an index
+// in it is the same position in the document. From the raw text:
+// toPlainText() would turn every no-break space into a blank.
+QString documentText(const QTextDocument &document);
+
+struct Found {
+    Match match;
+    bool wrapped = false;   // found only after going round the end
+};
+
+// The next match at or after from, or the last one before it, going round
+// the end of the text once.
+Found search(const QString &text, const Pattern &pattern, qsizetype from, bool backward);
+
+// Replaces every match in one edit block (one undo step, none when
+// nothing matched); returns how many.
+int replaceAll(QTextDocument &document, const Pattern &pattern, const QString &replaceText);
+
+} // namespace textsearch

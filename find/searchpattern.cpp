@@ -1,0 +1,166 @@
+#include "find/searchpattern.h"
+
+#include <QStringView>
+
+namespace textsearch {
+
+namespace {
+
+// The bounds of the line that holds position p (a line's '\n' belongs to
+// it). QString::lastIndexOf reads a negative start as "from the end", so
+// the search runs on the part before p instead.
+qsizetype lineStartOf(QStringView text, qsizetype p)
+{
+    return p <= 0 ? 0 : text.left(p).lastIndexOf(u'\n') + 1;
+}
+
+qsizetype lineEndOf(QStringView text, qsizetype p)
+{
+    const qsizetype end = text.indexOf(u'\n', p);
+    return end < 0 ? text.size() : end;
+}
+
+} // namespace
+
+Pattern::Pattern(const QString &text, const Options &options)
+    : m_text(text), m_options(options)
+{
+    if (!usesExpression()) {
+        m_spansLines = text.contains(u'\n');
+        return;
+    }
+    QString source;
+    if (options.regularExpression) {
+        // Checked alone first: wrapped for whole words, a broken pattern
+        // such as "a)(b" would become a valid one.
+        m_expression.setPattern(text);
+        if (!m_expression.isValid())
+            return;
+        m_spansLines = text.contains(QLatin1String("\\n")) || text.contains(u'\n');
+        source = options.wholeWords ? QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(text) : text;
+    } else {
+        m_spansLines = text.contains(u'\n');
+        source = QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(text));
+    }
+    QRegularExpression::PatternOptions flags =
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
+    if (!options.matchCase)
+        flags |= QRegularExpression::CaseInsensitiveOption;
+    m_expression.setPattern(source);
+    m_expression.setPatternOptions(flags);
+    m_expression.optimize();
+}
+
+QString Pattern::error() const
+{
+    if (!usesExpression() || m_expression.isValid())
+        return {};
+    return QStringLiteral("Ошибка в выражении: %1 (знак %2)")
+        .arg(m_expression.errorString())
+        .arg(m_expression.patternErrorOffset() + 1);
+}
+
+Match Pattern::matchAt(const QString &subject, qsizetype from, qsizetype offsetOfSubject) const
+{
+    const QStringView view(subject);
+    while (from <= view.size()) {
+        QRegularExpressionMatch m = m_expression.match(view, from);
+        if (!m.hasMatch())
+            return {};
+        if (m.capturedLength() > 0)
+            return {m.capturedStart() + offsetOfSubject, m.capturedEnd() + offsetOfSubject, m};
+        from = m.capturedStart() + 1;
+    }
+    return {};
+}
+
+Match Pattern::nextByExpression(const QString &text, qsizetype from) const
+{
+    while (from <= text.size()) {
+        Match m = matchAt(text, from, 0);
+        if (!m.found() || m_spansLines)
+            return m;
+        const qsizetype lineEnd = lineEndOf(text, m.start);
+        if (m.end <= lineEnd)
+            return m;
+        // Over a line break: the line alone may still hold a match there
+        // or later; one search per line would cost a call per line on a
+        // page without matches.
+        const qsizetype lineStart = lineStartOf(text, m.start);
+        const QString line = QString::fromRawData(text.constData() + lineStart, lineEnd - lineStart);
+        Match inLine = matchAt(line, m.start - lineStart, lineStart);
+        if (inLine.found())
+            return inLine;
+        from = lineEnd + 1;
+    }
+    return {};
+}
+
+Match Pattern::next(const QString &text, qsizetype from) const
+{
+    if (isEmpty() || !error().isEmpty() || from > text.size())
+        return {};
+    if (usesExpression())
+        return nextByExpression(text, from);
+    const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype at = QStringView(text).indexOf(QStringView(m_text), from, cs);
+    return at < 0 ? Match{} : Match{at, at + m_text.size(), {}};
+}
+
+Match Pattern::lastInLine(const QString &text, qsizetype lineStart, qsizetype lineEnd, qsizetype before) const
+{
+    const QString line = QString::fromRawData(text.constData() + lineStart, lineEnd - lineStart);
+    Match last;
+    for (Match m = matchAt(line, 0, lineStart); m.found() && m.start < before; m = matchAt(line, m.end - lineStart, lineStart))
+        last = m;
+    return last;
+}
+
+Match Pattern::previous(const QString &text, qsizetype before) const
+{
+    if (isEmpty() || !error().isEmpty() || before <= 0)
+        return {};
+    before = std::min(before, text.size() + 1);
+    if (!usesExpression()) {
+        const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype at = QStringView(text).lastIndexOf(QStringView(m_text), before - 1, cs);
+        return at < 0 ? Match{} : Match{at, at + m_text.size(), {}};
+    }
+    if (m_spansLines) {
+        // Across lines there is no line to start from: the last of the
+        // matches from the top.
+        Match last;
+        for (Match m = nextByExpression(text, 0); m.found() && m.start < before; m = nextByExpression(text, m.end))
+            last = m;
+        return last;
+    }
+    for (qsizetype lineStart = lineStartOf(text, before - 1);; lineStart = lineStartOf(text, lineStart - 1)) {
+        const Match m = lastInLine(text, lineStart, lineEndOf(text, lineStart), before);
+        if (m.found() || lineStart == 0)
+            return m;
+    }
+}
+
+QString Pattern::replacement(const Match &match, const QString &replaceText) const
+{
+    if (!m_options.regularExpression)
+        return replaceText;
+    QString out;
+    out.reserve(replaceText.size());
+    for (qsizetype i = 0; i < replaceText.size(); ++i) {
+        const QChar c = replaceText.at(i);
+        const QChar after = i + 1 < replaceText.size() ? replaceText.at(i + 1) : QChar();
+        if (c == u'\\' && after >= u'0' && after <= u'9') {
+            out += match.groups.captured(after.unicode() - u'0');
+            ++i;
+        } else if (c == u'\\' && after == u'\\') {
+            out += u'\\';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace textsearch
