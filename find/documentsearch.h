@@ -1,6 +1,7 @@
 #pragma once
 // Finding and replacing over the pane's document.
 
+#include "find/documenttext.h"
 #include "find/searchpattern.h"
 
 #include <QString>
@@ -8,11 +9,6 @@
 class QTextDocument;
 
 namespace textsearch {
-
-// The document's text as one string, '\n' between lines, so that an index
-// in it is the same position in the document. From the raw text:
-// toPlainText() would turn every no-break space into a blank.
-QString documentText(const QTextDocument &document);
 
 struct Found {
     Match match;

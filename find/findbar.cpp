@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 using textsearch::Found;
@@ -77,6 +78,7 @@ FindBar::FindBar(QPlainTextEdit *pane, QWidget *parent)
         m_actions << action;
     }
 
+    connect(pane->document(), &QTextDocument::contentsChange, this, [this] { m_text.clear(); });
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(kTypingPauseMs);
     // As you type, from the start of what is selected: a longer word
@@ -256,7 +258,8 @@ bool FindBar::usable(const Pattern &pattern)
 
 void FindBar::search(qsizetype from, bool backward)
 {
-    const Found found = textsearch::search(textsearch::documentText(*m_pane->document()), pattern(), from, backward);
+    const textsearch::DocumentText text(*m_pane->document(), &m_text);
+    const Found found = textsearch::search(text.text(), pattern(), from, backward);
     if (!found.match.found()) {
         Q_EMIT message(kNotFound.toString());
         return;
@@ -283,10 +286,18 @@ void FindBar::replaceOne()
     if (cursor.hasSelection()) {
         // Only a selection that is a match is replaced: what the match
         // would be found as from its own start.
-        const QString text = textsearch::documentText(*m_pane->document());
-        const Match m = p->next(text, cursor.selectionStart());
-        if (m.start == cursor.selectionStart() && m.end == cursor.selectionEnd()) {
-            cursor.insertText(p->replacement(m, m_replaceText->text()));
+        QString replacement;
+        bool isMatch = false;
+        {
+            // Let go before the edit (see DocumentText).
+            const textsearch::DocumentText text(*m_pane->document(), &m_text);
+            const Match m = p->next(text.text(), cursor.selectionStart());
+            isMatch = m.start == cursor.selectionStart() && m.end == cursor.selectionEnd();
+            if (isMatch)
+                replacement = p->replacement(m, m_replaceText->text());
+        }
+        if (isMatch) {
+            cursor.insertText(replacement);
             m_pane->setTextCursor(cursor);
         }
     }

@@ -5,6 +5,8 @@
 // Hidden until used; its controls are made the first time it is (start-up
 // makes none of them). Messages for the user go out through message().
 
+#include "find/documenttext.h"
+
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -77,6 +79,7 @@ private:
     QPlainTextEdit *m_pane;
     QList<QAction *> m_actions;
     QTimer m_typingPause;
+    textsearch::TextCache m_text;   // cleared by every change of the page
     QLineEdit *m_findText = nullptr;
     QLineEdit *m_replaceText = nullptr;
     QCheckBox *m_matchCase = nullptr;

@@ -25,7 +25,11 @@ qsizetype lineEndOf(QStringView text, qsizetype p)
 Pattern::Pattern(const QString &text, const Options &options)
     : m_text(text), m_options(options)
 {
-    if (!usesExpression()) {
+    // Plain text matching case off goes through the expression too: PCRE2's
+    // compiled search took 16 ms over the 20 MB page where
+    // QStringView::indexOf took 24 ms for a long word and 70 ms for two
+    // letters, as typing starts with.
+    if (!usesExpression() && options.matchCase) {
         m_spansLines = text.contains(u'\n');
         return;
     }
@@ -40,7 +44,9 @@ Pattern::Pattern(const QString &text, const Options &options)
         source = options.wholeWords ? QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(text) : text;
     } else {
         m_spansLines = text.contains(u'\n');
-        source = QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(text));
+        source = QRegularExpression::escape(text);
+        if (options.wholeWords)
+            source = QStringLiteral("(?<!\\w)%1(?!\\w)").arg(source);
     }
     QRegularExpression::PatternOptions flags =
         QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
@@ -100,11 +106,32 @@ Match Pattern::next(const QString &text, qsizetype from) const
 {
     if (isEmpty() || !error().isEmpty() || from > text.size())
         return {};
-    if (usesExpression())
+    if (!m_expression.pattern().isEmpty())
         return nextByExpression(text, from);
-    const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const qsizetype at = QStringView(text).indexOf(QStringView(m_text), from, cs);
+    const qsizetype at = QStringView(text).indexOf(QStringView(m_text), from, Qt::CaseSensitive);
     return at < 0 ? Match{} : Match{at, at + m_text.size(), {}};
+}
+
+Match Pattern::nextBefore(const QString &text, qsizetype limit) const
+{
+    // A match that starts before the limit ends, at the latest, with the
+    // limit's line: the rest of the page need not be read again.
+    const qsizetype end = m_spansLines ? text.size() : lineEndOf(text, std::min(limit, text.size()));
+    const Match m = next(QString::fromRawData(text.constData(), end), 0);
+    return m.found() && m.start < limit ? m : Match{};
+}
+
+Match Pattern::previousFrom(const QString &text, qsizetype limit) const
+{
+    if (isEmpty() || !error().isEmpty())
+        return {};
+    if (!usesExpression()) {
+        const Qt::CaseSensitivity cs = m_options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const qsizetype at = QStringView(text).sliced(std::min(limit, text.size())).lastIndexOf(QStringView(m_text), -1, cs);
+        return at < 0 ? Match{} : Match{limit + at, limit + at + m_text.size(), {}};
+    }
+    const Match m = previous(text, text.size() + 1);
+    return m.found() && m.start >= limit ? m : Match{};
 }
 
 Match Pattern::lastInLine(const QString &text, qsizetype lineStart, qsizetype lineEnd, qsizetype before) const

@@ -39,6 +39,10 @@ public:
     // starting before `before`; empty matches are stepped over.
     Match next(const QString &text, qsizetype from) const;
     Match previous(const QString &text, qsizetype before) const;
+    // The same after going round the end: the first match starting before
+    // the limit, and the last one starting at or after it.
+    Match nextBefore(const QString &text, qsizetype limit) const;
+    Match previousFrom(const QString &text, qsizetype limit) const;
 
     // What a match is replaced by: with regular expressions, \0 to \9
     // stand for the captures and \\ for a backslash; otherwise the

@@ -3,7 +3,9 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "find/documenttext.h"
 #include "find/findbar.h"
+#include "find/searchpattern.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -114,6 +116,14 @@ private Q_SLOTS:
         QTest::newRow("\\s in a later line") << "ab\nab a" << 0 << "b\\s+a" << "r" << false << 4 << 7 << "";
         QTest::newRow("wraps to the top") << three << 9 << "one" << "" << false << 0 << 3
                                           << QStringLiteral("Поиск продолжен с начала");
+        QTest::newRow("expression wraps to the top") << "a1 b2" << 5 << "[a-z]\\d" << "r" << false << 0 << 2
+                                                     << QStringLiteral("Поиск продолжен с начала");
+        QTest::newRow("matching case wraps") << QStringLiteral("Аб аб") << 1 << QStringLiteral("Аб") << "c" << false
+                                             << 0 << 2 << QStringLiteral("Поиск продолжен с начала");
+        QTest::newRow("expression backward wraps") << "a1 b2" << 0 << "[a-z]\\d" << "r" << true << 3 << 5
+                                                   << QStringLiteral("Поиск продолжен с конца");
+        QTest::newRow("matching case backward wraps") << QStringLiteral("аб Аб аб") << 2 << QStringLiteral("Аб") << "c"
+                                                      << true << 3 << 5 << QStringLiteral("Поиск продолжен с конца");
         QTest::newRow("backward") << three << 7 << "one" << "" << true << 0 << 3 << "";
         QTest::newRow("backward wraps to the end") << three << 0 << "one" << "" << true << 8 << 11
                                                    << QStringLiteral("Поиск продолжен с конца");
@@ -154,6 +164,45 @@ private Q_SLOTS:
         // The match is on show, whatever line it is on.
         QVERIFY(pane()->viewport()->rect().contains(pane()->cursorRect().center()));
         QCOMPARE(rawText(), page);
+    }
+
+    // The text searched is the page's as it stands after each edit, read
+    // from the document's pieces: in place after Open, copied once edited.
+    void searchedTextFollowsEdits_data()
+    {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("keys");   // typed; < is Backspace, | is Enter, ~ is Ctrl+Z
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("as opened") << 0 << "" << true;
+        QTest::newRow("a letter typed") << 4 << "x" << false;
+        QTest::newRow("lines joined, a letter where the break was") << 9 << "<x" << false;
+        QTest::newRow("a line broken in two") << 2 << "|" << false;
+        QTest::newRow("a break typed where one was taken") << 9 << "<|" << false;
+        QTest::newRow("an empty line joined and typed over") << 14 << "<<y" << false;
+        QTest::newRow("typed and taken back") << 4 << "ab~" << true;
+    }
+    void searchedTextFollowsEdits()
+    {
+        QFETCH(int, caret);
+        QFETCH(QString, keys);
+        QFETCH(bool, inPlace);
+        setPage(QStringLiteral("один\u00A0\nдва\n\nтри\n"), caret);
+        for (const QChar key : keys) {
+            if (key == u'<')
+                QTest::keyClick(pane(), Qt::Key_Backspace);
+            else if (key == u'|')
+                QTest::keyClick(pane(), Qt::Key_Return);
+            else if (key == u'~')
+                QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+            else
+                type(pane(), QString(key));
+        }
+        const textsearch::DocumentText text(*pane()->document());
+        QCOMPARE(text.text(), rawText());
+        QCOMPARE(!text.isCopy(), inPlace);
+        // And a search over it lands where the page has the word.
+        const textsearch::Pattern three(QStringLiteral("три"), {});
+        QCOMPARE(three.next(text.text(), 0).start, rawText().indexOf(QStringLiteral("три")));
     }
 
     void typingSearchesAfterAPause()

@@ -1,0 +1,110 @@
+#include "find/documenttext.h"
+
+#include <QTextDocument>
+
+// The buffer and its pieces are reached through Qt Gui's private
+// interface, as the page writer does (see app/pagefile.cpp).
+#include <private/qtextdocument_p.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace textsearch {
+
+namespace {
+
+// Document positions [docStart, docStart + length) held at buffer index
+// bufferStart on.
+struct Run {
+    qsizetype docStart;
+    qsizetype bufferStart;
+    qsizetype length;
+};
+
+} // namespace
+
+DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
+{
+    const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
+    // The last block's separator is no part of the text.
+    const qsizetype length = doc.length() - 1;
+    m_buffer = doc.buffer();
+    if (cache && cache->valid && !cache->copy.isNull()) {
+        m_isCopy = true;
+        m_text = cache->copy;
+        m_buffer.clear();
+        return;
+    }
+    if (cache && cache->valid && cache->buffer == m_buffer.constData() && cache->bufferSize == m_buffer.size()) {
+        m_text = QString::fromRawData(m_buffer.constData() + cache->bufferStart, length);
+        return;
+    }
+    std::vector<Run> runs;
+    // Pieces of one character lying apart, taken into the run as if in
+    // place: a block separator whose place holds the line's own break, or
+    // else a character typed later. Checked after the walk, in order,
+    // rather than each read on the way while the pieces are looked up.
+    struct Bridged {
+        qsizetype docPosition;
+        qsizetype bufferIndex;
+    };
+    std::vector<Bridged> bridged;
+    // The position is counted along: asking each piece for it climbs the
+    // tree of pieces every time.
+    qsizetype position = 0;
+    for (auto it = doc.begin(); !it.atEnd() && position < length; ++it) {
+        const QTextFragmentData *piece = *it;
+        const qsizetype size = std::min<qsizetype>(piece->size_array[0], length - position);
+        const qsizetype at = position;
+        position += size;
+        if (!runs.empty()) {
+            Run &run = runs.back();
+            const qsizetype next = run.bufferStart + run.length;
+            if (piece->stringPosition == next || (size == 1 && next < m_buffer.size())) {
+                if (piece->stringPosition != next)
+                    bridged.push_back({at, piece->stringPosition});
+                run.length += size;
+                continue;
+            }
+        }
+        runs.push_back({at, piece->stringPosition, size});
+    }
+    const QChar *data = m_buffer.constData();
+    if (runs.size() <= 1) {
+        m_text = runs.empty() ? QString() : QString::fromRawData(data + runs.front().bufferStart, length);
+        const bool inPlace = std::all_of(bridged.begin(), bridged.end(), [&](const Bridged &b) {
+            return data[b.bufferIndex] == QChar::ParagraphSeparator && m_text.at(b.docPosition) == u'\n';
+        });
+        if (inPlace && !m_text.contains(QChar::ParagraphSeparator)) {
+            if (cache)
+                *cache = {true, data, m_buffer.size(), runs.empty() ? 0 : runs.front().bufferStart, QString()};
+            return;
+        }
+    }
+    // Copied run by run, each bridged piece's own character put in its
+    // place, every separator made '\n'.
+    m_isCopy = true;
+    m_text = QString(length, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
+    for (const Run &run : runs)
+        std::memcpy(out + run.docStart, data + run.bufferStart, run.length * sizeof(QChar));
+    for (const Bridged &b : bridged)
+        out[b.docPosition] = data[b.bufferIndex].unicode();
+    // Separators in place (lines broken after opening) are few: found by
+    // the vectorised search rather than a test of every character.
+    const QStringView view(m_text);
+    for (qsizetype at = view.indexOf(QChar::ParagraphSeparator); at >= 0; at = view.indexOf(QChar::ParagraphSeparator, at + 1))
+        out[at] = u'\n';
+    m_buffer.clear();
+    if (cache)
+        *cache = {true, nullptr, 0, 0, m_text};
+}
+
+QString documentText(const QTextDocument &document)
+{
+    const DocumentText text(document);
+    return text.isCopy() ? text.text() : QString(text.text().constData(), text.text().size());
+}
+
+} // namespace textsearch
