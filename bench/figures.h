@@ -30,6 +30,9 @@ void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare);
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare);
 void maxStallFigure(const Workspace &ws);
+void findFigure(const Workspace &ws);
+void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare);
+void findTypingStallFigure(const Workspace &ws);
 
 // Colouring: a screenful of dense markup beside laying it out, and the
 // idle pass over the 20 MB page beside the line count's.

@@ -6,7 +6,8 @@
 //                                preview_20mb, codec, caret_text_end, insert_20mb,
 //                                startup, rss_20mb, long_line_key, max_stall,
 //                                colour_screen, colour_idle_20mb,
-//                                journal_20mb, max_stall_journal)
+//                                journal_20mb, max_stall_journal, find_20mb,
+//                                replace_all_20mb, find_typing_stall)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -60,6 +61,9 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
         {"journal_20mb", [&] { journalFigure(ws); }},
         {"max_stall_journal", [&] { journalStallFigure(ws); }},
+        {"find_20mb", [&] { findFigure(ws); }},
+        {"replace_all_20mb", [&] { replaceAllFigure(ws, bare); }},
+        {"find_typing_stall", [&] { findTypingStallFigure(ws); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

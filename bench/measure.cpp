@@ -79,6 +79,29 @@ double peakRssMb()
     return 0;
 }
 
+StallProbe::StallProbe()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    });
+}
+
+void StallProbe::start()
+{
+    m_clock.start();
+    m_last = m_longest = 0;
+    m_timer.start();
+}
+
+double StallProbe::longestMs() const
+{
+    return double(std::max(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6;
+}
+
 void showNow()
 {
     QCoreApplication::sendPostedEvents();

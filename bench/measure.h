@@ -3,7 +3,9 @@
 // alternately in the same run, several times, and compares the medians, so
 // that a busy machine slows both alike.
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -38,6 +40,21 @@ QString both(const Medians &m, const QString &unit, int decimals = 1);
 
 // The process's peak resident memory so far, in MB.
 double peakRssMb();
+
+// The longest gap between the turns of a 1 ms timer since start(): how
+// long the window went unanswered.
+class StallProbe {
+public:
+    StallProbe();
+    void start();
+    double longestMs() const;
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // Delivers what is posted (layout and update requests, so every pending
 // paint is done) without running timers: the program's idle work waits.

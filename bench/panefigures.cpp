@@ -141,16 +141,8 @@ IdleAfterOpen idleAfterOpen(const Workspace &ws, const std::function<void()> &at
     waitForIdleLayout();
     openInProgram(ws.pagePath);
     showNow();
+    StallProbe probe;
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     IdleAfterOpen out;
     QEventLoop loop;
     const auto done = [&](double *at) {
@@ -166,8 +158,7 @@ IdleAfterOpen idleAfterOpen(const Workspace &ws, const std::function<void()> &at
         atShow();
     if (!programLines()->isComplete() || !programColouring()->isComplete())
         loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    out.longestStall = double(longest) / 1e6;
+    out.longestStall = probe.longestMs();
     return out;
 }
 

@@ -1,0 +1,187 @@
+// The find bar on the 20 MB page: a find from the top to the last line,
+// a replace-all of 100,000 occurrences, and the longest wait while typing
+// in the find field.
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/program.h"
+
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "find/documentsearch.h"
+#include "find/findbar.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace bench {
+
+namespace {
+
+FindBar *programBar()
+{
+    return mainWindow()->findChild<FindBar *>();
+}
+
+// The bar open on the page with what to find (and to replace) in its
+// fields, set as a paste would, without the search that typing starts.
+void fillBar(const QString &find, const QString &replace = QString())
+{
+    programBar()->showReplace();
+    programBar()->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(find);
+    programBar()->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(replace);
+}
+
+// The text with the first occurrences of `other` made `word` until the
+// word occurs `count` times.
+QString withOccurrences(const QString &text, const QString &word, const QString &other, qsizetype count)
+{
+    QString out = text;
+    qsizetype missing = count - out.count(word, Qt::CaseInsensitive);
+    for (qsizetype at = out.indexOf(other); missing > 0 && at >= 0; at = out.indexOf(other, at + word.size())) {
+        out.replace(at, other.size(), word);
+        --missing;
+    }
+    return out;
+}
+
+} // namespace
+
+void findFigure(const Workspace &ws)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    // A word the page has only in its last line, found with matching
+    // case off as the bar starts.
+    const QString word = QStringLiteral("Заключение");
+    QTextBlock lastLine = pane->document()->lastBlock();
+    if (lastLine.length() <= 1)
+        lastLine = lastLine.previous();
+    QTextCursor end(lastLine);
+    end.movePosition(QTextCursor::EndOfBlock);
+    end.insertText(u' ' + word);
+    const int expected = end.position() - int(word.size());
+    const QString text = textsearch::documentText(*pane->document());
+    const QString needle = word.toLower();
+    fillBar(needle);
+    QAction *next = mainWindow()->control<QAction>(QStringLiteral("FindNextKey"));
+    bool found = true;
+    qsizetype floorFound = 0;
+    const Side program{[&] { placeCaret(pane, 0); },
+                       [&] {
+                           next->trigger();
+                           showNow();
+                       },
+                       [&] { found = found && pane->textCursor().selectionStart() == expected; }};
+    const Side floor{{}, [&] { floorFound = QStringView(text).indexOf(needle, 0, Qt::CaseInsensitive); }};
+    const Medians m = timePair(15, program, floor);
+    // The first find after an edit reads the page's pieces again (here
+    // copied out: the word went in as a piece of its own).
+    const Side afterEdit{[&] {
+                             placeCaret(pane, 0);
+                             QTextCursor top(pane->document());
+                             top.insertText(QStringLiteral("x"));
+                             top.deletePreviousChar();
+                             showNow();
+                         },
+                         program.timed, program.check};
+    const Medians edited = timePair(5, afterEdit, floor);
+    found = found && floorFound == expected;
+    report(QStringLiteral("find_20mb"), m.program / m.floor, QStringLiteral("3"),
+           both(m, QStringLiteral("ms")) + QStringLiteral(", %1 ms absolute (limit 50)").arg(m.program, 0, 'f', 1)
+               + (m.program <= 50 ? QString() : QStringLiteral(" FAIL"))
+               + QStringLiteral("; first find after an edit %1 ms").arg(edited.program, 0, 'f', 1)
+               + (found ? QString() : QStringLiteral("; the word was not found where it is")));
+    programBar()->dismiss();
+    pane->document()->setModified(true);   // the next figure opens the page again
+}
+
+void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    const QString word = QStringLiteral("Москва"), by = QStringLiteral("Санкт-Петербург");
+    const qsizetype count = 100000;
+    const QString page = withOccurrences(textsearch::documentText(*pane->document()), word,
+                                         QStringLiteral("сайта"), count);
+    pane->setPlainText(page);
+    waitForIdleLayout();
+    fillBar(word, by);
+    auto *replaceAll = programBar()->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    const QString said = QStringLiteral("Заменено: %1").arg(count);
+    bool replaced = true;
+    const Side program{[&] {
+                           if (pane->document()->isUndoAvailable())
+                               pane->undo();
+                       },
+                       [&] {
+                           replaceAll->click();
+                           showNow();
+                       },
+                       [&] { replaced = replaced && mainWindow()->panelText(0) == said; }};
+    const Side floor{{},
+                     [&] {
+                         QString copy = page;
+                         copy.replace(word, by, Qt::CaseInsensitive);
+                         bare->setPlainText(copy);
+                         showNow();
+                     }};
+    const Medians m = timePair(5, program, floor);
+    // One step of undo takes back all of it, exactly.
+    pane->undo();
+    const bool restored = textsearch::documentText(*pane->document()) == page && !pane->document()->isUndoAvailable();
+    report(QStringLiteral("replace_all_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+           both(m, QStringLiteral("ms")) + QStringLiteral(", %1 replaced").arg(count)
+               + (replaced ? QString() : QStringLiteral("; not all were replaced"))
+               + (restored ? QStringLiteral(", one undo restores the page")
+                           : QStringLiteral("; undo did not restore the page in one step")));
+    programBar()->dismiss();
+    pane->document()->setModified(true);
+}
+
+void findTypingStallFigure(const Workspace &ws)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    placeCaret(pane, 0);
+    fillBar(QString());
+    QLineEdit *field = programBar()->findChild<QLineEdit *>(QStringLiteral("FindText"));
+    // Letters as a user types them, some closer than the pause that starts
+    // a search and some farther; the page has the first of them near the
+    // top and the last ones nowhere, so those searches read all of it.
+    const QString letters = QStringLiteral("заключ");
+    const int gaps[] = {90, 220, 120, 260, 180, 400};
+    StallProbe probe;
+    QEventLoop loop;
+    int typed = 0;
+    QTimer typist;
+    typist.setSingleShot(true);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (typed == letters.size()) {
+            loop.quit();
+            return;
+        }
+        const QString letter(letters.at(typed));
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, letter, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, letter, Qt::NoModifier);
+        typist.start(gaps[typed++]);
+    });
+    probe.start();
+    typist.start(50);
+    loop.exec();
+    const double longest = probe.longestMs();
+    const bool searched = field->text() == letters && mainWindow()->panelText(0) == QStringLiteral("Не найдено");
+    report(QStringLiteral("find_typing_stall"), longest / 50, QStringLiteral("1.0"),
+           QStringLiteral("longest stall %1 ms while typing \"%2\" in the find field")
+                   .arg(longest, 0, 'f', 1)
+                   .arg(letters)
+               + (searched ? QString() : QStringLiteral("; the typing found nothing")));
+    programBar()->dismiss();
+}
+
+} // namespace bench
