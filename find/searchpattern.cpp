@@ -66,11 +66,41 @@ QString Pattern::error() const
         .arg(m_expression.patternErrorOffset() + 1);
 }
 
+const QString &Pattern::validSubject(const QString &subject) const
+{
+    if (subject.constData() != m_checkedData || subject.size() != m_checkedSize) {
+        m_checkedData = subject.constData();
+        m_checkedSize = subject.size();
+        m_mended.clear();
+        if (!QStringView(subject).isValidUtf16()) {
+            // A lone surrogate made U+FFFD: the same positions, and the
+            // expression finds what lies around it.
+            m_mended = QString(subject.constData(), subject.size());
+            for (qsizetype i = 0; i < m_mended.size(); ++i) {
+                const QChar c = m_mended.at(i);
+                const bool paired = c.isHighSurrogate() ? i + 1 < m_mended.size() && m_mended.at(i + 1).isLowSurrogate()
+                                                        : !c.isLowSurrogate();
+                if (c.isHighSurrogate() && paired)
+                    ++i;
+                else if (!paired)
+                    m_mended[i] = QChar::ReplacementCharacter;
+            }
+        }
+    }
+    return m_mended.isNull() ? subject : m_mended;
+}
+
 Match Pattern::matchAt(const QString &subject, qsizetype from, qsizetype offsetOfSubject) const
 {
-    const QStringView view(subject);
+    // Each match checks its whole subject unless told it is valid: over
+    // the 20 MB page, 100,000 matches of a replace-all ran for minutes.
+    // Checked here once per subject instead, and mended where a page holds
+    // a lone surrogate (which the expression would refuse to search).
+    const QStringView view(validSubject(subject));
     while (from <= view.size()) {
-        QRegularExpressionMatch m = m_expression.match(view, from);
+        QRegularExpressionMatch m =
+            m_expression.match(view, from, QRegularExpression::NormalMatch,
+                               QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.hasMatch())
             return {};
         if (m.capturedLength() > 0)

@@ -55,8 +55,15 @@ private:
     Match nextByExpression(const QString &text, qsizetype from) const;
     Match lastInLine(const QString &text, qsizetype lineStart, qsizetype lineEnd, qsizetype before) const;
 
+    const QString &validSubject(const QString &subject) const;
+
     QString m_text;
     Options m_options;
+    // The last subject checked for valid UTF-16, and its mended copy
+    // where it was not (see matchAt).
+    mutable const QChar *m_checkedData = nullptr;
+    mutable qsizetype m_checkedSize = -1;
+    mutable QString m_mended;
     QRegularExpression m_expression;
     bool m_spansLines = false;
 };

@@ -138,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("empty matches stepped over") << "abxxc" << 0 << "x*" << "r" << false << 2 << 4 << "";
         QTest::newRow("only empty matches") << "abc" << 0 << "^" << "r" << false << -1 << -1
                                             << QStringLiteral("Не найдено");
+        QTest::newRow("a lone surrogate on the page") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b cat")
+                                                      << 0 << "CAT" << "" << false << 4 << 7 << "";
         QTest::newRow("on a wrapped line") << wrapped << 0 << QStringLiteral("цель") << "" << false << 314 << 318 << "";
     }
     void findCases()
