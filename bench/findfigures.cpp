@@ -41,12 +41,16 @@ void fillBar(const QString &find, const QString &replace = QString())
 // word occurs `count` times.
 QString withOccurrences(const QString &text, const QString &word, const QString &other, qsizetype count)
 {
-    QString out = text;
-    qsizetype missing = count - out.count(word, Qt::CaseInsensitive);
-    for (qsizetype at = out.indexOf(other); missing > 0 && at >= 0; at = out.indexOf(other, at + word.size())) {
-        out.replace(at, other.size(), word);
-        --missing;
+    qsizetype missing = count - text.count(word, Qt::CaseInsensitive);
+    QString out;
+    out.reserve(text.size() + missing * (word.size() - other.size()));
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(other); missing > 0 && at >= 0; at = text.indexOf(other, from), --missing) {
+        out += QStringView(text).sliced(from, at - from);
+        out += word;
+        from = at + other.size();
     }
+    out += QStringView(text).sliced(from);
     return out;
 }
 
