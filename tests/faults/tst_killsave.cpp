@@ -27,7 +27,6 @@ using namespace testsupport;
 namespace {
 
 constexpr int kRounds = 8;
-constexpr int kCannotMount = 77;
 
 QString pageText(const char *word, int lines)
 {
@@ -76,12 +75,7 @@ class TestKillSave : public QObject {
     void rounds()
     {
         QTemporaryDir disk;
-        const QByteArray where = QFile::encodeName(disk.path());
-        if (::mount("tarm-kill-test", where.constData(), "tmpfs", 0, "size=96m") != 0) {
-            std::printf("cannot mount a tmpfs here\n");
-            std::fflush(stdout);
-            ::_exit(kCannotMount);
-        }
+        testsupport::mountTmpfs(disk.path(), "96m");
         m_folder = disk.path() + QStringLiteral("/pages");
         QVERIFY(QDir().mkdir(m_folder));
         const QString state = disk.path() + QStringLiteral("/state");
@@ -145,7 +139,7 @@ class TestKillSave : public QObject {
             QCOMPARE(named(state + QStringLiteral("/leftovers"), QStringLiteral("*")), QStringList());
         }
         std::printf("%d rounds, %d of them killed while writing in place\n", kRounds, restored);
-        ::umount2(where.constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH);
     }
 
 private Q_SLOTS:
@@ -157,29 +151,16 @@ private Q_SLOTS:
             save();
             return;
         }
-        if (mode == "namespace") {
+        if (testsupport::inMountNamespace()) {
             rounds();
             return;
         }
         if (::geteuid() != 0)
             QSKIP("mounting a tmpfs in a mount namespace of its own needs root");
-        QProcess inside;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARM_KILL_LOOP"), QStringLiteral("namespace"));
-        inside.setProcessEnvironment(env);
-        inside.setProcessChannelMode(QProcess::MergedChannels);
-        inside.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                                 QStringLiteral("private"), QCoreApplication::applicationFilePath(),
-                                                 QStringLiteral("killedSavesLeaveWholeFiles")});
-        if (!inside.waitForStarted())
-            QSKIP("no unshare to make a mount namespace");
-        QVERIFY(inside.waitForFinished(120000));
-        const QByteArray output = inside.readAll();
-        std::printf("%s", output.constData());
-        if (inside.exitCode() == kCannotMount || output.contains("unshare failed"))
+        const testsupport::NamespaceRun run = testsupport::rerunInMountNamespace("killedSavesLeaveWholeFiles", 120000);
+        if (run == testsupport::NamespaceRun::Unavailable)
             QSKIP("no tmpfs can be mounted in a mount namespace here");
-        QCOMPARE(inside.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(inside.exitCode(), 0);
+        QCOMPARE(run, testsupport::NamespaceRun::Passed);
     }
 };
 

@@ -21,6 +21,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <memory>
+
 #include <cstdio>
 
 #include <sys/mount.h>
@@ -31,7 +33,6 @@ using namespace recoverytest;
 
 namespace {
 
-constexpr int kCannotMount = 77;
 
 // What a child types, by the name its parent gives it; "big" adds a 5 MB
 // paste to it.
@@ -98,6 +99,25 @@ private:
 
 } // namespace
 
+// The program's next start with the state folder, in a data directory of
+// its own, the journals there offered as start-up offers them.
+class NextStart {
+public:
+    explicit NextStart(const QString &stateFolder)
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder));
+        m_dir = std::make_unique<DataDir>();
+        m_program = std::make_unique<Program>();
+        shown = showMainWindow();
+        mainWindow()->offerRecovery();
+    }
+    bool shown = false;
+
+private:
+    std::unique_ptr<DataDir> m_dir;
+    std::unique_ptr<Program> m_program;
+};
+
 class TestRecoveryKill : public QObject {
     Q_OBJECT
 
@@ -144,12 +164,8 @@ class TestRecoveryKill : public QObject {
     void onSmallDisk()
     {
         QTemporaryDir disk, data;
+        testsupport::mountTmpfs(disk.path(), "256k");
         const QByteArray where = QFile::encodeName(disk.path());
-        if (::mount("tarm-recovery-test", where.constData(), "tmpfs", 0, "size=256k") != 0) {
-            std::printf("cannot mount a tmpfs here\n");
-            std::fflush(stdout);
-            ::_exit(kCannotMount);
-        }
         qputenv("XDG_STATE_HOME", where);
         QVERIFY(QDir::setCurrent(data.path()));
         struct Case {
@@ -214,11 +230,8 @@ private Q_SLOTS:
         QVERIFY(typing.waitFor("journaled ").endsWith(".rec"));
         QVERIFY(typing.kill());
 
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-        DataDir dir;
-        Program next;
-        QVERIFY(showMainWindow());
-        mainWindow()->offerRecovery();
+        const NextStart next(state.path());
+        QVERIFY(next.shown);
         QCOMPARE(offered().size(), 1);
         const QDateTime written = parseJournal(readJournal(journals().value(0))).header.written;
         QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
@@ -244,11 +257,8 @@ private Q_SLOTS:
         QVERIFY(firstJournal != secondJournal);
         QVERIFY(first.kill());
 
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-        DataDir dir;
-        Program next;
-        QVERIFY(showMainWindow());
-        mainWindow()->offerRecovery();
+        const NextStart next(state.path());
+        QVERIFY(next.shown);
         // The dead one's alone: the live one holds its own.
         QCOMPARE(offered().size(), 1);
         // And while this start offers it, another start offers nothing.
@@ -264,29 +274,16 @@ private Q_SLOTS:
 
     void fullOrReadOnlyStateFolder()
     {
-        if (qgetenv("TARM_RECOVERY_CHILD") == "namespace") {
+        if (testsupport::inMountNamespace()) {
             onSmallDisk();
             return;
         }
         if (::geteuid() != 0)
             QSKIP("mounting a tmpfs in a mount namespace of its own needs root");
-        QProcess inside;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARM_RECOVERY_CHILD"), QStringLiteral("namespace"));
-        inside.setProcessEnvironment(env);
-        inside.setProcessChannelMode(QProcess::MergedChannels);
-        inside.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                                 QStringLiteral("private"), QCoreApplication::applicationFilePath(),
-                                                 QStringLiteral("fullOrReadOnlyStateFolder")});
-        if (!inside.waitForStarted())
-            QSKIP("no unshare to make a mount namespace");
-        QVERIFY(inside.waitForFinished(60000));
-        const QByteArray output = inside.readAll();
-        std::printf("%s", output.constData());
-        if (inside.exitCode() == kCannotMount || output.contains("unshare failed"))
+        const testsupport::NamespaceRun run = testsupport::rerunInMountNamespace("fullOrReadOnlyStateFolder", 60000);
+        if (run == testsupport::NamespaceRun::Unavailable)
             QSKIP("no tmpfs can be mounted in a mount namespace here");
-        QCOMPARE(inside.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(inside.exitCode(), 0);
+        QCOMPARE(run, testsupport::NamespaceRun::Passed);
     }
 };
 

@@ -22,8 +22,11 @@
 #include <QtTest>
 
 #ifndef Q_OS_WIN
+#include <sys/mount.h>
 #include <unistd.h>
 #endif
+
+#include <cstdio>
 
 namespace testsupport {
 
@@ -156,6 +159,51 @@ void typeIntoFileDialog(QWidget *dialog, const QString &name)
     edit->clear();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+namespace {
+constexpr int kCannotMount = 77;
+const char *const kNamespaceVariable = "TARM_IN_MOUNT_NAMESPACE";
+}
+
+bool inMountNamespace()
+{
+    return qEnvironmentVariableIsSet(kNamespaceVariable);
+}
+
+void mountTmpfs(const QString &folder, const char *size)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    const QByteArray options = QByteArray("size=") + size;
+    if (::mount("tarm-test", where.constData(), "tmpfs", 0, options.constData()) != 0) {
+        std::printf("cannot mount a tmpfs here\n");
+        std::fflush(stdout);
+        ::_exit(kCannotMount);
+    }
+}
+
+NamespaceRun rerunInMountNamespace(const char *testFunction, int timeoutMs)
+{
+    QProcess inside;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kNamespaceVariable), QStringLiteral("1"));
+    inside.setProcessEnvironment(env);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                             QStringLiteral("private"), QCoreApplication::applicationFilePath(),
+                                             QLatin1String(testFunction)});
+    if (!inside.waitForStarted())
+        return NamespaceRun::Unavailable;
+    const bool finished = inside.waitForFinished(timeoutMs);
+    const QByteArray output = inside.readAll();
+    std::printf("%s", output.constData());
+    std::fflush(stdout);
+    if (!finished)
+        return NamespaceRun::Failed;
+    if (inside.exitCode() == kCannotMount || output.contains("unshare failed"))
+        return NamespaceRun::Unavailable;
+    return inside.exitStatus() == QProcess::NormalExit && inside.exitCode() == 0 ? NamespaceRun::Passed
+                                                                                : NamespaceRun::Failed;
 }
 
 bool showMainWindow()

@@ -156,6 +156,19 @@ void type(QWidget *widget, const QString &text);
 // The child's failures fail the parent.
 bool rerunUnprivileged(const char *testFunction);
 
+// A file system of a test's own (a small tmpfs, full or read-only at will)
+// needs a mount namespace of its own, which needs root. As root this runs
+// the same test function again in a child process inside one, with its
+// output printed here; the child sees inMountNamespace() and mounts with
+// mountTmpfs(). Unavailable when the system offers no such namespace or
+// mount (the caller then skips).
+enum class NamespaceRun { Passed, Failed, Unavailable };
+NamespaceRun rerunInMountNamespace(const char *testFunction, int timeoutMs);
+bool inMountNamespace();
+// In the child: a tmpfs of the size ("256k", "96m") on the folder; ends
+// the child as unavailable when it cannot be mounted.
+void mountTmpfs(const QString &folder, const char *size);
+
 // The text of the tarm::Error the call throws, "<no error>" when none.
 QString errorOf(const std::function<void()> &call);
 
