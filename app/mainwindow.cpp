@@ -19,6 +19,7 @@
 #include "snippets/snippetstore.h"
 #include "stylesheet/stylesheetdialog.h"
 #include "ui/errorbox.h"
+#include "ui/filedialogs.h"
 #include "ui/flowlayout.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
@@ -45,18 +46,6 @@ const QString kMain = QStringLiteral("main");
 // The messages the window shows in the first status panel, which is made
 // wide enough for the longest of them.
 const QStringList kPanelMessages = FindBar::messages();
-
-// A file dialog offers the name last chosen in it again.
-int runFileDialog(QFileDialog &dialog)
-{
-    const QString last = dialog.property("lastChosen").toString();
-    if (!last.isEmpty())
-        dialog.selectFile(last);
-    const int result = modal::exec(dialog);
-    if (result == QDialog::Accepted)
-        dialog.setProperty("lastChosen", dialog.selectedFiles().value(0));
-    return result;
-}
 
 } // namespace
 
@@ -240,16 +229,13 @@ void MainWindow::offerRecovery()
 
 QFileDialog *MainWindow::openDialog()
 {
-    if (m_openDialog)
-        return m_openDialog;
-    m_openDialog = new QFileDialog(this, QStringLiteral("Открытие страницы..."));
-    m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
-    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openDialog->setFileMode(QFileDialog::ExistingFile);
-    m_openDialog->setNameFilters({QStringLiteral("Html Document (*.html;*.htm;*.shtml)"),
-                                  QStringLiteral("Text File (*.txt)"), QStringLiteral("Style Sheets (*.css)"),
-                                  QStringLiteral("JavaScript Documents (*.js)"), QStringLiteral("Any File (*.*)")});
+    if (!m_openDialog)
+        m_openDialog = filedialogs::make(
+            this, {"OpenDialog", QStringLiteral("Открытие страницы..."),
+                   {QStringLiteral("Html Document (*.html;*.htm;*.shtml)"), QStringLiteral("Text File (*.txt)"),
+                    QStringLiteral("Style Sheets (*.css)"), QStringLiteral("JavaScript Documents (*.js)"),
+                    QStringLiteral("Any File (*.*)")},
+                   false, QString()});
     return m_openDialog;
 }
 
@@ -257,15 +243,12 @@ QFileDialog *MainWindow::saveDialog()
 {
     if (m_saveDialog)
         return m_saveDialog;
-    m_saveDialog = new QFileDialog(this, QStringLiteral("Сохранение готовой страницы..."));
-    m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog->setFileMode(QFileDialog::AnyFile);
-    m_saveDialog->setDefaultSuffix(QStringLiteral("html"));
-    m_saveDialog->setNameFilters({QStringLiteral("Html Document (*.html;*.htm;*.shtml)"),
-                                  QStringLiteral("Text File (*.txt)"), QStringLiteral("JavaScripr (*.js)"),
-                                  QStringLiteral("Style Sheets (*.css)"), QStringLiteral("Any File (*.*)")});
+    m_saveDialog = filedialogs::make(
+        this, {"SaveDialog", QStringLiteral("Сохранение готовой страницы..."),
+               {QStringLiteral("Html Document (*.html;*.htm;*.shtml)"), QStringLiteral("Text File (*.txt)"),
+                QStringLiteral("JavaScripr (*.js)"), QStringLiteral("Style Sheets (*.css)"),
+                QStringLiteral("Any File (*.*)")},
+               true, QStringLiteral("html")});
     return m_saveDialog;
 }
 
@@ -446,7 +429,7 @@ void MainWindow::newPage()
 void MainWindow::openPage()
 {
     guarded([&] {
-        if (!confirmDiscard() || runFileDialog(*openDialog()) != QDialog::Accepted) {
+        if (!confirmDiscard() || !filedialogs::run(*openDialog())) {
             RichEdit1->setFocus();
             return;
         }
@@ -467,7 +450,7 @@ void MainWindow::openPage()
 
 bool MainWindow::saveUnderNewName()
 {
-    if (runFileDialog(*saveDialog()) != QDialog::Accepted)
+    if (!filedialogs::run(*saveDialog()))
         return false;
     m_fileName = saveDialog()->selectedFiles().value(0);
     if (m_fileName.isEmpty()) {

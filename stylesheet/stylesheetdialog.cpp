@@ -2,6 +2,7 @@
 #include "ui_stylesheetdialog.h"
 
 #include "ui/errorbox.h"
+#include "ui/filedialogs.h"
 #include "ui/modal.h"
 #include "ui/windows.h"
 #include "platform/atomicfile.h"
@@ -95,34 +96,18 @@ void StyleSheetDialog::buildControls()
     connect(ui->Button1, &QPushButton::clicked, this, &StyleSheetDialog::showDemonstration);
 }
 
-void StyleSheetDialog::setUpSaveDialog()
-{
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранение..."));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    // An existing style sheet is replaced without a question.
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilters({QStringLiteral("Style Sheets (*.css)")});
-    // A name typed without an extension gets ".css".
-    SaveDialog1->setDefaultSuffix(QStringLiteral("css"));
-}
-
 // Runs the save dialog with the name confirmed last already in it; true when
 // the user confirms a name.
 bool StyleSheetDialog::runSaveDialog()
 {
     // Made on first use: building a file dialog is slow, and start-up
-    // creates this form.
+    // creates this form. An existing style sheet is replaced without a
+    // question; a name typed without an extension gets ".css".
     if (!SaveDialog1)
-        setUpSaveDialog();
-    if (!m_lastChosen.isEmpty())
-        SaveDialog1->selectFile(m_lastChosen);
-    if (modal::exec(*SaveDialog1) != QDialog::Accepted)
-        return false;
-    m_lastChosen = SaveDialog1->selectedFiles().value(0);
-    return true;
+        SaveDialog1 = filedialogs::make(this, {"SaveDialog1", QStringLiteral("Сохранение..."),
+                                               {QStringLiteral("Style Sheets (*.css)")}, true, QStringLiteral("css"),
+                                               false});
+    return filedialogs::run(*SaveDialog1);
 }
 
 void StyleSheetDialog::saveStyleSheet()
@@ -130,7 +115,7 @@ void StyleSheetDialog::saveStyleSheet()
     guarded([&] {
         // A cancelled dialog keeps the earlier target, which is written again.
         if (runSaveDialog())
-            m_targetPath = m_lastChosen;
+            m_targetPath = filedialogs::chosen(*SaveDialog1);
         writeStyleSheet();
         if (!m_targetPath.isEmpty())
             hide();

@@ -52,7 +52,6 @@ private:
         QComboBox *decoration;
     };
 
-    void setUpSaveDialog();
     bool runSaveDialog();
     cssgen::Block block(int tab);
 
@@ -64,5 +63,4 @@ private:
     // The decoration each tab had when it was last generated with an item
     // picked; a tab never picked writes an empty value.
     std::array<QString, cssgen::blockCount> m_decorations;
-    QString m_lastChosen;
 };
