@@ -7,8 +7,11 @@
 #include "bench/measure.h"
 
 #include "platform/cp1251.h"
+#include "platform/parallel.h"
+#include "platform/textcodec.h"
 
 #include <cstring>
+#include <vector>
 
 namespace bench {
 
@@ -33,16 +36,25 @@ void decodePieces(const QByteArray &from)
 {
     for (qsizetype at = 0; at < from.size(); at += kPiece) {
         const QByteArrayView piece = QByteArrayView(from).sliced(at, std::min(kPiece, from.size() - at));
-        g_sink = g_sink + cp1251::decodeLines(piece).size();
+        g_sink = g_sink + textcodec::decodeLines(piece).size();
     }
 }
 
+// As the page writer encodes: parts of the usual size side by side, each
+// into a buffer of its own.
 void encodePieces(const QString &from)
 {
-    for (qsizetype at = 0; at < from.size(); at += kPiece) {
-        const QStringView piece = QStringView(from).sliced(at, std::min(kPiece, from.size() - at));
-        g_sink = g_sink + cp1251::encode(piece).size();
-    }
+    const qsizetype n = from.size();
+    const std::vector<qsizetype> starts = parallel::partStarts(n, parallel::piecesFor(2 * n), 0, [&](qsizetype at) {
+        return from[at].isLowSurrogate() && from[at - 1].isHighSurrogate();
+    });
+    std::vector<qsizetype> sizes(starts.size() - 1);
+    parallel::forEachPart(qsizetype(sizes.size()), [&](qsizetype k) {
+        QByteArray out;
+        cp1251::appendEncodedLines(out, QStringView(from).sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]));
+        sizes[size_t(k)] = out.size();
+    });
+    g_sink = g_sink + sizes.back();
 }
 
 QString rates(const Medians &m, qsizetype bytes)
@@ -68,8 +80,9 @@ void codecFigures(const Workspace &ws)
 
     const Medians e = timePair(15, {{}, [&] { encodePieces(ws.text); }}, copy);
     // The text's line ends are single characters; the file's are CR LF.
-    const QByteArray back = cp1251::encode(ws.text);
-    const bool encodes = back == QByteArray(ws.page).replace("\r\n", "\n").chopped(1);
+    QByteArray back;
+    cp1251::appendEncodedLines(back, ws.text);
+    const bool encodes = back + "\r\n" == ws.page;
     report(QStringLiteral("encode_cp1251"), e.program / e.floor, QStringLiteral("4"),
            rates(e, ws.page.size()) + (encodes ? QString() : QStringLiteral("; encoded bytes differ")));
 }

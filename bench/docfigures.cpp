@@ -5,7 +5,6 @@
 #include "bench/program.h"
 
 #include "app/mainwindow.h"
-#include "editor/pagefile.h"
 #include "editor/editorpane.h"
 #include "platform/atomicfile.h"
 #include "platform/shellopen.h"
@@ -14,8 +13,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QUrl>
-
-#include <unistd.h>
 
 namespace bench {
 
@@ -67,23 +64,9 @@ void saveFigure(const Workspace &ws)
     QFile saved(ws.pagePath);
     const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == ws.page;
 
-    // Where the time goes: the encoding alone, and the floor's write made
-    // durable as the program's is.
-    const Side encoding{{}, [] { pagefile::encode(*mainWindow()->RichEdit1->document()); }};
-    const Side durable{[&] { QFile::remove(floorPath); },
-                       [&] {
-                           QFile file(floorPath);
-                           if (file.open(QIODevice::WriteOnly) && file.write(ws.page) == ws.page.size()
-                               && file.flush())
-                               ::fdatasync(file.handle());
-                       }};
-    const Medians parts = timePair(5, encoding, durable);
     QFile::remove(floorPath);
     report(QStringLiteral("save_20mb"), m.program / m.floor, QStringLiteral("1.5"),
            both(m, QStringLiteral("ms"))
-               + QStringLiteral("; encoding alone %1 ms, floor with fdatasync %2 ms")
-                     .arg(parts.program, 0, 'f', 1)
-                     .arg(parts.floor, 0, 'f', 1)
                + (same ? QString() : QStringLiteral("; the saved bytes differ")));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
+#include "platform/textcodec.h"
 #include "platform/textfile.h"
 
 #include <QTextDocument>
@@ -38,23 +39,11 @@ public:
     RangeEncoder(const RangeEncoder &) = delete;
     RangeEncoder &operator=(const RangeEncoder &) = delete;
 
+    // The parts never start or end inside a surrogate pair.
     void encode(const QTextDocumentPrivate &doc, int from, int to)
     {
         const QString buffer = doc.buffer();
         m_bufferEnd = buffer.constData() + buffer.size();
-        const auto charAt = [&](int pos) {
-            const auto at = doc.find(pos);
-            return buffer.at(at->stringPosition + (pos - at.position()));
-        };
-        // A surrogate pair across the range's start goes with the range
-        // before it; one across its end, with this one.
-        const auto pairAt = [&](int pos) {
-            return pos > 0 && pos < doc.length() && charAt(pos).isLowSurrogate() && charAt(pos - 1).isHighSurrogate();
-        };
-        if (pairAt(from))
-            ++from;
-        if (pairAt(to))
-            ++to;
         if (from >= to)
             return;
         auto it = doc.find(from);
@@ -193,31 +182,30 @@ private:
     std::vector<QByteArray> m_spare;
 };
 
-// The document in parts of about equal length, each encoded on its own,
-// side by side.
+// The document in parts of the usual size, encoded side by side and
+// written in order.
 class Parts {
 public:
-    // Either as many parts as there are threads, or parts of the usual
-    // size to be consumed in order.
-    enum Split { ForThreads, InOrder };
-
-    Parts(const QTextDocument &document, Split split, const Insertion &insertion = {})
+    explicit Parts(const QTextDocument &document, const Insertion &insertion = {})
         : m_doc(*QTextDocumentPrivate::get(&document)), m_insertion(insertion)
     {
         const int length = m_doc.length();
-        const qsizetype bytes = qsizetype(length) * 2;
-        const qsizetype count = split == ForThreads ? parallel::partsFor(bytes) : parallel::piecesFor(bytes);
-        // Written in order, a small first part comes before the even ones
-        // so writing starts soon.
-        const int first = split == InOrder && count > 1 ? int(length / count / 8) : 0;
-        m_starts.push_back(0);
-        for (qsizetype k = first > 0 ? 0 : 1; k < count; ++k)
-            m_starts.push_back(first + int(qint64(length - first) * k / count));
-        m_starts.push_back(length);
+        const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);
+        const QString buffer = m_doc.buffer();
+        const auto charAt = [&](qsizetype pos) {
+            const auto at = m_doc.find(int(pos));
+            return buffer.at(at->stringPosition + (int(pos) - at.position()));
+        };
+        // A small first part comes before the even ones, so writing starts
+        // soon; no part starts inside a surrogate pair.
+        const qsizetype first = count > 1 ? length / count / 8 : 0;
+        m_starts = parallel::partStarts(length, count, first, [&](qsizetype at) {
+            return charAt(at).isLowSurrogate() && charAt(at - 1).isHighSurrogate();
+        });
         // The inserted text goes at the start of the first part that starts
         // at its place.
         if (insertion.position >= 0 && insertion.position <= length) {
-            auto at = std::lower_bound(m_starts.begin(), m_starts.end() - 1, insertion.position);
+            auto at = std::lower_bound(m_starts.begin(), m_starts.end() - 1, qsizetype(insertion.position));
             if (at == m_starts.end() - 1 || *at != insertion.position)
                 at = m_starts.insert(at, insertion.position);
             m_insertIn = at - m_starts.begin();
@@ -230,8 +218,8 @@ public:
 
     void encode(qsizetype k)
     {
-        const int from = m_starts[size_t(k)];
-        const int to = m_starts[size_t(k) + 1];
+        const int from = int(m_starts[size_t(k)]);
+        const int to = int(m_starts[size_t(k) + 1]);
         QByteArray &out = m_bytes[size_t(k)];
         out = takeSpare();
         out.reserve(to - from + (to - from) / 32 + 16);
@@ -250,7 +238,7 @@ private:
     const QTextDocumentPrivate &m_doc;
     const Insertion m_insertion;
     qsizetype m_insertIn = -1;  // the part that starts with it
-    std::vector<int> m_starts;
+    std::vector<qsizetype> m_starts;
     std::vector<QByteArray> m_bytes;
 };
 
@@ -258,27 +246,13 @@ constexpr qsizetype kBatch = 1 << 20;
 
 } // namespace
 
-QByteArray encode(const QTextDocument &document)
-{
-    Parts parts(document, Parts::ForThreads);
-    parallel::forEachPart(parts.count(), [&](qsizetype k) { parts.encode(k); });
-    qsizetype total = 0;
-    for (qsizetype k = 0; k < parts.count(); ++k)
-        total += parts.bytes(k).size();
-    QByteArray out;
-    out.reserve(total);
-    for (qsizetype k = 0; k < parts.count(); ++k)
-        out += parts.bytes(k);
-    return out;
-}
-
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
                                              const Insertion &insertion)
 {
     atomicfile::Replacement file(path);
     // Parts are written as soon as they are encoded, a megabyte or so at
     // a time, while the next ones are being encoded.
-    Parts parts(document, Parts::InOrder, insertion);
+    Parts parts(document, insertion);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
     qsizetype firstBatched = 0;
@@ -302,7 +276,7 @@ std::optional<fileidentity::Identity> write(const QString &path, const QTextDocu
 
 QString read(const QString &path)
 {
-    return textfile::read(path, textfile::Reason::Given);
+    return textcodec::decodeLines(textfile::readBytes(path, textfile::Reason::Given));
 }
 
 } // namespace pagefile

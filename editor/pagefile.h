@@ -13,8 +13,6 @@ class QTextDocument;
 
 namespace pagefile {
 
-QByteArray encode(const QTextDocument &document);
-
 // Text that the file gets at a place of the document without the document
 // holding it (the base element of Preview's work copy).
 struct Insertion {
@@ -27,8 +25,8 @@ struct Insertion {
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
                                              const Insertion &insertion = {});
 
-// The text of a page file for the pane (see textfile::read); a refusal
-// says why.
+// The text of a page file for the pane (see textcodec::decodeLines); a
+// refusal says why (see textfile::readBytes).
 QString read(const QString &path);
 
 } // namespace pagefile

@@ -1,12 +1,9 @@
 #include "platform/cp1251.h"
 
-#include "platform/parallel.h"
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -326,11 +323,12 @@ inline bool wide()
 #endif
 }
 
-// Encodes text onto out on this thread; with lines, LF and the paragraph
-// and line separators become CR LF. Writes in place with room to spare,
-// growing it only when line ends and references use it up: there is
-// always room for the rest of the text one byte per character.
-void encodeSerial(QByteArray &out, QStringView text, bool lines)
+// Encodes text onto out from its start as far as the first character the
+// code page has no byte for, and returns how many characters it took; with
+// lines, LF and the paragraph and line separators become CR LF. Writes in
+// place with room to spare, growing it only when line ends use it up:
+// there is always room for the rest of the text one byte per character.
+qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines)
 {
     const auto &table = reverse().byteOf;
     const char16_t *src = text.utf16();
@@ -340,8 +338,9 @@ void encodeSerial(QByteArray &out, QStringView text, bool lines)
     out.resize(start + room);
     char *dst = out.data() + start;
     qsizetype o = 0;
+    qsizetype i = 0;
     const bool fast = wide();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
             encodeWide(src, n, dst, room, table.data(), lines, i, o);
@@ -355,71 +354,38 @@ void encodeSerial(QByteArray &out, QStringView text, bool lines)
             dst[o++] = char(b);
             continue;
         }
-        char extra[16];
-        int length = 0;
-        if (lines && cp1251::endsLine(c)) {
-            extra[length++] = '\r';
-            extra[length++] = '\n';
-        } else {
-            // A character the code page lacks: written as a reference.
-            char32_t cp = c;
-            if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
-                cp = QChar::surrogateToUcs4(src[i], src[i + 1]);
-                ++i;
-            }
-            length = std::snprintf(extra, sizeof extra, "&#%u;", unsigned(cp));
-        }
-        const qsizetype need = o + length + (n - i - 1);
+        if (!lines || !cp1251::endsLine(c))
+            break;
+        const qsizetype need = o + 2 + (n - i - 1);
         if (need > room) {
             room = need + need / 8 + 16;
             out.resize(start + room);
             dst = out.data() + start;
         }
-        std::memcpy(dst + o, extra, size_t(length));
-        o += length;
+        dst[o++] = '\r';
+        dst[o++] = '\n';
     }
     out.truncate(start + o);
+    return i;
 }
 
-// Where each of the parts of a text of n units starts, and n at the end:
-// even shares, each moved on while it would start just after `stay`.
-template <typename Unit, typename Stay>
-std::vector<qsizetype> partStarts(const Unit *text, qsizetype n, qsizetype parts, Stay stay)
+// As encodeWritable, all of the text: a character the code page lacks is
+// written as an HTML numeric character reference.
+void encodeWithReferences(QByteArray &out, QStringView text, bool lines)
 {
-    std::vector<qsizetype> starts(size_t(parts) + 1, n);
-    starts[0] = 0;
-    for (qsizetype k = 1; k < parts; ++k) {
-        qsizetype at = std::max(starts[size_t(k) - 1], n / parts * k);
-        while (at < n && at > 0 && stay(text[at - 1], text[at]))
-            ++at;
-        starts[size_t(k)] = at;
+    for (qsizetype i = 0;;) {
+        i += encodeWritable(out, text.sliced(i), lines);
+        if (i >= text.size())
+            return;
+        char32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        ++i;
+        char reference[16];
+        out.append(reference, std::snprintf(reference, sizeof reference, "&#%u;", unsigned(cp)));
     }
-    return starts;
-}
-
-void encodeOnto(QByteArray &out, QStringView text, bool lines)
-{
-    const qsizetype parts = parallel::partsFor(text.size() * 2);
-    if (parts == 1)
-        return encodeSerial(out, text, lines);
-    // Each part into a buffer of its own (references and line ends change
-    // the length), then all copied into place.
-    const std::vector<qsizetype> starts = partStarts(text.utf16(), text.size(), parts, [](char16_t a, char16_t b) {
-        return QChar::isHighSurrogate(a) && QChar::isLowSurrogate(b);
-    });
-    std::vector<QByteArray> encoded(static_cast<size_t>(parts));
-    parallel::forEachPart(parts, [&](qsizetype k) {
-        encodeSerial(encoded[size_t(k)], text.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]),
-                     lines);
-    });
-    std::vector<qsizetype> at(size_t(parts) + 1, out.size());
-    for (size_t k = 0; k < size_t(parts); ++k)
-        at[k + 1] = at[k] + encoded[k].size();
-    out.resize(at.back());
-    char *dst = out.data();
-    parallel::forEachPart(parts, [&](qsizetype k) {
-        std::memcpy(dst + at[size_t(k)], encoded[size_t(k)].constData(), size_t(encoded[size_t(k)].size()));
-    });
 }
 
 // The lines of in[0, n) onto out, which has room for `room` characters
@@ -488,48 +454,26 @@ void useWideCodeForTests(bool use)
 QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    const qsizetype parts = parallel::partsFor(n);
-    const qsizetype share = (n / parts + 31) / 32 * 32;
-    parallel::forEachPart(parts, [&](qsizetype k) {
-        const qsizetype from = std::min(n, k * share);
-        const qsizetype to = k + 1 == parts ? n : std::min(n, from + share);
-        decodeSerial(in + from, to - from, out + from);
-    });
+    decodeSerial(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                 reinterpret_cast<char16_t *>(text.data()));
     return text;
+}
+
+qsizetype crLfPairs(QByteArrayView bytes)
+{
+    return countCrLf(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+}
+
+qsizetype decodeLinesInto(QByteArrayView bytes, char16_t *out, qsizetype room)
+{
+    return decodeLinesSerial(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out, room);
 }
 
 QString decodeLines(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype length = n;
-    const qsizetype parts = parallel::partsFor(n);
-    if (parts == 1) {
-        length = decodeLinesSerial(in, n, out, n);
-    } else {
-        // No part starts just after a CR, so each CR LF lies in one part;
-        // counting them first tells where each part's lines go.
-        const std::vector<qsizetype> starts =
-            partStarts(in, n, parts, [](unsigned char a, unsigned char) { return a == '\r'; });
-        std::vector<qsizetype> pairs(static_cast<size_t>(parts));
-        parallel::forEachPart(parts, [&](qsizetype k) {
-            pairs[size_t(k)] = countCrLf(in + starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]);
-        });
-        std::vector<qsizetype> at(static_cast<size_t>(parts));
-        for (size_t k = 0; k < size_t(parts); ++k) {
-            at[k] = starts[k] - (n - length);
-            length -= pairs[k];
-        }
-        parallel::forEachPart(parts, [&](qsizetype k) {
-            const qsizetype bytes = starts[size_t(k) + 1] - starts[size_t(k)];
-            decodeLinesSerial(in + starts[size_t(k)], bytes, out + at[size_t(k)], bytes - pairs[size_t(k)]);
-        });
-    }
+    qsizetype length = decodeLinesInto(bytes, out, bytes.size());
     if (length > 0 && out[length - 1] == u'\n')
         --length;
     text.truncate(length);
@@ -543,12 +487,17 @@ bool encodable(char16_t c)
 
 void appendEncoded(QByteArray &out, QStringView text)
 {
-    encodeOnto(out, text, false);
+    encodeWithReferences(out, text, false);
 }
 
 void appendEncodedLines(QByteArray &out, QStringView text)
 {
-    encodeOnto(out, text, true);
+    encodeWithReferences(out, text, true);
+}
+
+qsizetype appendWritableLines(QByteArray &out, QStringView text)
+{
+    return encodeWritable(out, text, true);
 }
 
 QByteArray encode(QStringView text)

@@ -10,6 +10,9 @@
 
 namespace cp1251 {
 
+// Everything here works on this thread; textcodec splits big texts over
+// threads.
+
 // Bytes to text, one character per byte, line breaks untouched.
 QString decode(QByteArrayView bytes);
 
@@ -17,6 +20,13 @@ QString decode(QByteArrayView bytes);
 // CR LF, LF and CR each end a line; the break that ends the last line adds
 // no empty line after it.
 QString decodeLines(QByteArrayView bytes);
+
+// The pieces of decodeLines for a part of the bytes that starts after no
+// CR: how many CR LF pairs it holds, and its lines decoded onto out (room
+// for `room` characters, which is the bytes less their pairs), every break
+// a '\n', the last one kept; returns how many characters were written.
+qsizetype crLfPairs(QByteArrayView bytes);
+qsizetype decodeLinesInto(QByteArrayView bytes, char16_t *out, qsizetype room);
 
 // True when the character has a byte of its own in the code page.
 bool encodable(char16_t c);
@@ -31,6 +41,12 @@ void appendEncoded(QByteArray &out, QStringView text);
 // (U+2029), line separators (U+2028) or LF, to bytes: each of those is
 // written as CR LF, the rest as encode() does.
 void appendEncodedLines(QByteArray &out, QStringView text);
+
+// As appendEncodedLines(), from the text's start as far as the first
+// character the code page has no byte for; returns how many characters it
+// took (the text's length when it took them all). The page writer writes
+// what comes there as the character's place in the page needs.
+qsizetype appendWritableLines(QByteArray &out, QStringView text);
 
 // Whether appendEncodedLines() writes the character as a line end.
 inline bool endsLine(char16_t c)

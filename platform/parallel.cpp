@@ -328,6 +328,25 @@ qsizetype piecesFor(qsizetype bytes)
     return std::max(qsizetype(1), bytes / g_bytesPerPart);
 }
 
+std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
+                                  const std::function<bool(qsizetype at)> &splitsUnit)
+{
+    parts = std::max(qsizetype(1), parts);
+    first = std::clamp(first, qsizetype(0), n);
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(parts) + 2);
+    starts.push_back(0);
+    const qsizetype rest = n - first;
+    for (qsizetype k = first > 0 ? 0 : 1; k < parts; ++k) {
+        qsizetype at = std::max(starts.back(), first + qsizetype(qint64(rest) * k / parts));
+        while (at > 0 && at < n && splitsUnit(at))
+            ++at;
+        starts.push_back(at);
+    }
+    starts.push_back(n);
+    return starts;
+}
+
 void setBytesPerPartForTests(qsizetype bytes)
 {
     g_bytesPerPart = bytes > 0 ? bytes : kBytesPerPart;

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace parallel {
 
@@ -19,6 +20,14 @@ qsizetype piecesFor(qsizetype bytes);
 
 // Tests split small texts into many parts; 0 brings back the usual size.
 void setBytesPerPartForTests(qsizetype bytes);
+
+// Where each of `parts` parts of n units starts, and n at the end: even
+// shares after a first one of `first` units (none when 0), each start moved
+// on while splitsUnit(at) says a part must not start at `at` (inside a
+// character, or between the two halves of a line break). Every job that
+// goes to the threads is split here.
+std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
+                                  const std::function<bool(qsizetype at)> &splitsUnit);
 
 // Calls work(k) once for each k in [0, parts), on this thread and the
 // shared pool's, and returns when every call has returned.

@@ -57,7 +57,7 @@ struct Refusals {
     }
 };
 
-QByteArray readBytes(const QString &path, const Refusals &refused)
+QByteArray bytesOf(const QString &path, const Refusals &refused)
 {
 #ifdef Q_OS_WIN
     QFile file(path);
@@ -92,19 +92,14 @@ QByteArray readBytes(const QString &path, const Refusals &refused)
 
 } // namespace
 
-QString read(const QString &path, Reason reason)
+QByteArray readBytes(const QString &path, Reason reason)
 {
-    return cp1251::decodeLines(readBytes(path, Refusals{path, reason}));
+    return bytesOf(path, Refusals{path, reason});
 }
 
-QByteArray encodeLines(const QStringList &lines)
+QString read(const QString &path, Reason reason)
 {
-    QByteArray out;
-    for (const QString &line : lines) {
-        cp1251::appendEncoded(out, line);
-        out += "\r\n";
-    }
-    return out;
+    return cp1251::decodeLines(readBytes(path, reason));
 }
 
 } // namespace textfile

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace textfile {
 
@@ -12,16 +11,16 @@ namespace textfile {
 // names.
 enum class Reason { Omitted, Given };
 
-// The whole file read as lines joined by '\n' (the break that ends the last
-// line adds no empty line). Throws tarm::Error "Cannot open file %s" when
+// The whole file's bytes. Throws tarm::Error "Cannot open file %s" when
 // the file cannot be opened or read, or is refused: anything but a regular
 // file (a FIFO, a device, a folder), opened without waiting for it, with
 // the reason "Это не обычный файл.", and a file whose text would not fit in
 // the memory the system has available, "Недостаточно памяти, чтобы открыть
 // файл.".
-QString read(const QString &path, Reason reason = Reason::Omitted);
+QByteArray readBytes(const QString &path, Reason reason = Reason::Omitted);
 
-// Lines to file bytes: each line followed by CR LF.
-QByteArray encodeLines(const QStringList &lines);
+// The whole file read as lines joined by '\n' (the break that ends the last
+// line adds no empty line), as readBytes() reads it.
+QString read(const QString &path, Reason reason = Reason::Omitted);
 
 } // namespace textfile

@@ -102,7 +102,6 @@ private Q_SLOTS:
         QVERIFY(expected.size() > 600000);   // several parts even at the usual size
 
         parallel::setBytesPerPartForTests(bytesPerPart);
-        QCOMPARE(pagefile::encode(*doc), expected);
         const QString path = dir.file(QStringLiteral("page.html"));
         pagefile::write(path, *doc);
         parallel::setBytesPerPartForTests(0);
@@ -167,7 +166,6 @@ private Q_SLOTS:
     {
         DataDir dir;
         QTextDocument doc;
-        QCOMPARE(pagefile::encode(doc), QByteArray("\r\n"));
         pagefile::write(dir.file(QStringLiteral("empty.html")), doc);
         QCOMPARE(dir.read(QStringLiteral("empty.html")), QByteArray("\r\n"));
     }

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "editor/pagefile.h"
+#include "platform/cp1251.h"
 #include "support/testsupport.h"
 
 #include <QUrl>
@@ -120,7 +121,9 @@ private Q_SLOTS:
         qputenv("PATH", path);
         qputenv("XDG_CONFIG_HOME", config);
         // The work copy was written all the same.
-        QCOMPARE(m_dir->read(QStringLiteral("_tmf/temp.html")), pagefile::encode(*w->RichEdit1->document()));
+        QByteArray page;
+        cp1251::appendEncodedLines(page, w->RichEdit1->document()->toRawText());
+        QCOMPARE(m_dir->read(QStringLiteral("_tmf/temp.html")), page + "\r\n");
     }
 
     // A page with no file name has nothing to lead its links from.

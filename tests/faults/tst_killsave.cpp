@@ -10,6 +10,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/pagefile.h"
+#include "platform/cp1251.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
@@ -34,6 +35,14 @@ QString pageText(const char *word, int lines)
     for (int i = 0; i < lines; ++i)
         text += QStringLiteral("<p>%1 строка %2 страницы</p>\n").arg(QLatin1String(word)).arg(i);
     return text;
+}
+
+// The page file of the text: its lines in Windows-1251, each with CR LF.
+QByteArray fileOf(const QString &text)
+{
+    QByteArray out;
+    cp1251::appendEncodedLines(out, text);
+    return out + "\r\n";
 }
 
 QByteArray readFile(const QString &path)
@@ -81,8 +90,8 @@ class TestKillSave : public QObject {
         const QString state = disk.path() + QStringLiteral("/state");
         qputenv("XDG_STATE_HOME", QFile::encodeName(state));
 
-        const QByteArray oldBytes = pagefile::encode(QTextDocument(pageText("old", 60000)));
-        const QByteArray newBytes = pagefile::encode(QTextDocument(pageText("new", 90000)));
+        const QByteArray oldBytes = fileOf(pageText("old", 60000));
+        const QByteArray newBytes = fileOf(pageText("new", 90000));
         for (const char *name : {"replaced.html", "linked.html"}) {
             QFile file(page(name));
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (text.isEmpty())
         return 0;   // no lines, or one empty line: the control cannot tell
 
-    const QByteArray saved = textfile::encodeLines(text.split(u'\n'));
+    QByteArray saved;
+    cp1251::appendEncodedLines(saved, text);
+    saved += "\r\n";
     FUZZ_CHECK(saved == withCrLf(bytes), hexBytes(bytes) + QStringLiteral(" saved as ") + hexBytes(saved));
     atomicfile::write(path, saved);
     const QString again = textfile::read(path);

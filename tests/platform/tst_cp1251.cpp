@@ -1,5 +1,6 @@
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
+#include "platform/textcodec.h"
 
 #include <QtTest>
 
@@ -138,8 +139,8 @@ private Q_SLOTS:
     }
 
     // Big texts are done in parts side by side: wherever the parts start
-    // (inside a CR LF, a run of CRs, a surrogate pair) the result is the
-    // one of the byte at a time code.
+    // (inside a CR LF, a run of CRs) the result is the one of the byte at a
+    // time code.
     void partsAgreeWithOnePass_data()
     {
         QTest::addColumn<qsizetype>("bytesPerPart");
@@ -169,6 +170,8 @@ private Q_SLOTS:
 
         parallel::setBytesPerPartForTests(bytesPerPart);
         QCOMPARE(cp1251::decodeLines(bytes), lines);
+        // Open splits the bytes over threads.
+        QCOMPARE(textcodec::decodeLines(bytes), lines);
         QCOMPARE(cp1251::decode(bytes), plain);
         QByteArray wideLines("x");
         cp1251::appendEncodedLines(wideLines, text);
