@@ -6,12 +6,14 @@
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/conversion.h"
 #include "editor/pagefile.h"
 #include "editor/previewcopy.h"
 #include "find/findbar.h"
 #include "find/gotoline.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
+#include "platform/charsetdeclaration.h"
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
 #include "platform/shellopen.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -45,7 +48,13 @@ const QString kMain = QStringLiteral("main");
 
 // The messages the window shows in the first status panel, which is made
 // wide enough for the longest of them.
-const QStringList kPanelMessages = FindBar::messages();
+// The find bar's messages, and the encodings' names shown after Open and
+// Save. The message about a declaration that names another encoding is
+// longer than the window is wide at its least, and is left to run past the
+// panel's end.
+const QStringList kPanelMessages = FindBar::messages()
+    + QStringList{textcodec::displayName(textcodec::Encoding::Windows1251),
+                  textcodec::displayName(textcodec::Encoding::Utf16Le)};
 
 } // namespace
 
@@ -249,6 +258,13 @@ QFileDialog *MainWindow::saveDialog()
                 QStringLiteral("JavaScripr (*.js)"), QStringLiteral("Style Sheets (*.css)"),
                 QStringLiteral("Any File (*.*)")},
                true, QStringLiteral("html")});
+    // In the order of textcodec::Encoding.
+    m_encodingBox = filedialogs::addChoice(*m_saveDialog, QStringLiteral("Кодировка:"),
+                                           {textcodec::displayName(textcodec::Encoding::Windows1251),
+                                            textcodec::displayName(textcodec::Encoding::Utf8),
+                                            textcodec::displayName(textcodec::Encoding::Utf16Le),
+                                            textcodec::displayName(textcodec::Encoding::Utf16Be)},
+                                           "EncodingBox");
     return m_saveDialog;
 }
 
@@ -384,7 +400,7 @@ bool MainWindow::confirmDiscard()
 
 void MainWindow::writeDocument(const QString &path)
 {
-    pagefile::write(path, *RichEdit1->document());
+    pagefile::write(path, *RichEdit1->document(), m_format);
 }
 
 // The options file keeps the name and the flag that lets the next Save
@@ -402,7 +418,7 @@ bool MainWindow::writePage(const QString &path)
 {
     if (!m_knownFile.mayOverwrite(path, this))
         return false;
-    m_knownFile.remember(path, pagefile::write(path, *RichEdit1->document()));
+    m_knownFile.remember(path, pagefile::write(path, *RichEdit1->document(), m_format));
     return true;
 }
 
@@ -410,6 +426,7 @@ void MainWindow::markSaved()
 {
     setPanelText(1, QString());
     RichEdit1->document()->setModified(false);
+    setPanelText(0, textcodec::displayName(m_format.encoding));
 }
 
 void MainWindow::newPage()
@@ -422,6 +439,7 @@ void MainWindow::newPage()
     RichEdit1->moveCursor(QTextCursor::End);
     // The fresh page is nobody's file: the next Save asks for a name.
     m_fileName.clear();
+    m_format = {};
     RichEdit1->document()->setModified(false);
     setPanelText(1, QString());
 }
@@ -437,8 +455,10 @@ void MainWindow::openPage()
         // The file is read before the pane is touched, so a file that
         // cannot be read leaves the page as it was.
         const auto identity = fileidentity::of(path);
-        const QString text = pagefile::read(path);
-        RichEdit1->setPlainText(text);
+        const pagefile::Page page = pagefile::read(path);
+        RichEdit1->setPlainText(page.text);
+        m_format = page.detected.format;
+        setPanelText(0, conversion::describe(page.detected));
         m_fileName = path;
         m_knownFile.remember(path, identity);
         RichEdit1->document()->setModified(false);
@@ -450,9 +470,19 @@ void MainWindow::openPage()
 
 bool MainWindow::saveUnderNewName()
 {
-    if (!filedialogs::run(*saveDialog()))
+    saveDialog();
+    m_encodingBox->setCurrentIndex(int(m_format.encoding));
+    if (!filedialogs::run(*m_saveDialog))
         return false;
-    m_fileName = saveDialog()->selectedFiles().value(0);
+    const QString name = m_saveDialog->selectedFiles().value(0);
+    const auto encoding = textcodec::Encoding(m_encodingBox->currentIndex());
+    if (!name.isEmpty() && encoding != m_format.encoding) {
+        if (!conversion::confirm(this, *RichEdit1->document(), encoding))
+            return false;
+        conversion::declare(*RichEdit1, encoding, charsetdeclaration::isStyleSheet(name));
+        m_format = textcodec::formatOf(encoding);
+    }
+    m_fileName = name;
     if (m_fileName.isEmpty()) {
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;
@@ -491,7 +521,7 @@ void MainWindow::preview()
 {
     guarded([&] {
         const QString path = datapaths::previewFile(m_dataDir);
-        previewcopy::write(path, *RichEdit1->document(), m_fileName);
+        previewcopy::write(path, *RichEdit1->document(), m_fileName, m_format);
         shellopen::open(path);
     });
 }

@@ -6,6 +6,8 @@
 
 #include "app/knownfile.h"
 
+#include "platform/textcodec.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -15,6 +17,7 @@ class DisplayLines;
 class EditorPane;
 class FindBar;
 class IniFile;
+class QComboBox;
 class MetadataDialog;
 class QFileDialog;
 class QLabel;
@@ -119,6 +122,8 @@ private:
     std::unique_ptr<IniFile> m_options;
     QFileDialog *m_openDialog = nullptr;   // children: they are modal to this window
     QFileDialog *m_saveDialog = nullptr;
+    QComboBox *m_encodingBox = nullptr;   // the Save dialog's "Кодировка:"
+    textcodec::Format m_format;           // the document file's encoding
     DisplayLines *m_lines = nullptr;   // a child of the pane
     FindBar *m_findBar = nullptr;
     QLabel *m_panels[4] = {};

@@ -36,7 +36,7 @@ void decodePieces(const QByteArray &from)
 {
     for (qsizetype at = 0; at < from.size(); at += kPiece) {
         const QByteArrayView piece = QByteArrayView(from).sliced(at, std::min(kPiece, from.size() - at));
-        g_sink = g_sink + textcodec::decodeLines(piece).size();
+        g_sink = g_sink + textcodec::decodeLines(piece, textcodec::Encoding::Windows1251).size();
     }
 }
 

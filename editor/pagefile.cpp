@@ -1,9 +1,10 @@
 #include "editor/pagefile.h"
 
+#include "editor/pageplaces.h"
 #include "platform/atomicfile.h"
+#include "platform/charsetdeclaration.h"
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
-#include "platform/textcodec.h"
 #include "platform/textfile.h"
 
 #include <QTextDocument>
@@ -16,11 +17,22 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pagefile {
 
 namespace {
+
+// A character the file's encoding cannot hold, as first written: in the
+// place the whole file is (markup, for a page), to be rewritten where the
+// page turns out to put it in a script or style.
+struct Unwritable {
+    int position;       // in the document
+    qsizetype at;       // in the part's bytes
+    qsizetype length;
+    char32_t character;
+};
 
 // Encodes document positions [from, to) onto out. Blocks end in paragraph
 // separators, the last one too, and a line separator typed with
@@ -29,12 +41,16 @@ namespace {
 // the buffer are encoded as one run.
 class RangeEncoder {
 public:
-    explicit RangeEncoder(QByteArray &out) : m_out(out) {}
+    RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, textcodec::Encoding encoding,
+                 pageplaces::Place place)
+        : m_out(out), m_unwritable(unwritable), m_encoding(encoding), m_place(place)
+    {
+    }
     ~RangeEncoder()
     {
         flush();
         if (!m_high.isNull())
-            cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+            writeText(QStringView(&m_high, 1), m_highPosition);
     }
     RangeEncoder(const RangeEncoder &) = delete;
     RangeEncoder &operator=(const RangeEncoder &) = delete;
@@ -55,20 +71,21 @@ public:
             const int length = int(piece->size_array[0]);
             const int begin = std::max(from, at);
             const int end = std::min(to, at + length);
-            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin);
+            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin, begin);
             at += length;
         }
         flush();
     }
 
-    void encodeInserted(QStringView text)
+    // Text the file gets at a position without the document holding it.
+    void encodeInserted(QStringView text, int position)
     {
         flush();
-        encodeText(text);
+        encodeText(text, position);
     }
 
 private:
-    void add(const QChar *text, int length)
+    void add(const QChar *text, int length, int position)
     {
         if (m_run && m_run + m_length == text) {
             m_length += length;
@@ -88,6 +105,7 @@ private:
         flush();
         m_run = text;
         m_length = length;
+        m_runPosition = position;
     }
 
     void flush()
@@ -96,53 +114,83 @@ private:
             return;
         const QStringView run(m_run, m_length);
         const qsizetype start = m_out.size();
+        const size_t found = m_unwritable.size();
         const QChar high = m_high;
-        encodeText(run);
+        const int highPosition = m_highPosition;
+        encodeText(run, m_runPosition);
         const auto holdsBreak = [&](qsizetype k) { return cp1251::endsLine(run[k].unicode()); };
         if (!std::all_of(m_breaks.begin(), m_breaks.end(), holdsBreak)) {
             // Where the buffer holds something else (a line broken in two
             // after it was opened), the separator is written in its place.
             m_out.truncate(start);
+            m_unwritable.resize(found, Unwritable{});
             m_high = high;
+            m_highPosition = highPosition;
             qsizetype from = 0;
             for (const qsizetype k : m_breaks) {
-                encodeText(run.sliced(from, k - from));
-                encodeText(u"\n");
+                encodeText(run.sliced(from, k - from), m_runPosition + int(from));
+                encodeText(u"\n", m_runPosition + int(k));
                 from = k + 1;
             }
-            encodeText(run.sliced(from));
+            encodeText(run.sliced(from), m_runPosition + int(from));
         }
         m_run = nullptr;
         m_length = 0;
         m_breaks.clear();
     }
 
-    void encodeText(QStringView run)
+    void encodeText(QStringView run, int position)
     {
         // A surrogate pair split over two runs is still one character.
         if (!m_high.isNull()) {
             if (!run.isEmpty() && run.front().isLowSurrogate()) {
                 const QChar pair[2] = {m_high, run.front()};
-                cp1251::appendEncodedLines(m_out, QStringView(pair, 2));
+                writeText(QStringView(pair, 2), m_highPosition);
                 run = run.sliced(1);
+                ++position;
             } else {
-                cp1251::appendEncodedLines(m_out, QStringView(&m_high, 1));
+                writeText(QStringView(&m_high, 1), m_highPosition);
             }
             m_high = QChar();
         }
         if (!run.isEmpty() && run.back().isHighSurrogate()) {
             m_high = run.back();
+            m_highPosition = position + int(run.size()) - 1;
             run.chop(1);
         }
-        cp1251::appendEncodedLines(m_out, run);
+        writeText(run, position);
+    }
+
+    // The text in the encoding; what it cannot hold is written for the
+    // file's place and noted.
+    void writeText(QStringView text, int position)
+    {
+        for (qsizetype i = 0;;) {
+            i += textcodec::appendWritableLines(m_out, text.sliced(i), m_encoding);
+            if (i >= text.size())
+                return;
+            char32_t character = text[i].unicode();
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            if (pair)
+                character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            const qsizetype at = m_out.size();
+            pageplaces::appendEscaped(m_out, character, m_place);
+            m_unwritable.push_back({position + int(i), at, m_out.size() - at, character});
+            i += pair ? 2 : 1;
+        }
     }
 
     QByteArray &m_out;
+    std::vector<Unwritable> &m_unwritable;
+    const textcodec::Encoding m_encoding;
+    const pageplaces::Place m_place;
     const QChar *m_bufferEnd = nullptr;
     const QChar *m_run = nullptr;
     qsizetype m_length = 0;
+    int m_runPosition = 0;
     std::vector<qsizetype> m_breaks;  // places in the run taken to hold line breaks
     QChar m_high;
+    int m_highPosition = 0;
 };
 
 // Buffers of written parts, kept for the next parts and the next save:
@@ -186,8 +234,9 @@ private:
 // written in order.
 class Parts {
 public:
-    explicit Parts(const QTextDocument &document, const Insertion &insertion = {})
-        : m_doc(*QTextDocumentPrivate::get(&document)), m_insertion(insertion)
+    Parts(const QTextDocument &document, textcodec::Encoding encoding, pageplaces::Place place,
+          const Insertion &insertion = {})
+        : m_doc(*QTextDocumentPrivate::get(&document)), m_encoding(encoding), m_place(place), m_insertion(insertion)
     {
         const int length = m_doc.length();
         const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);
@@ -211,10 +260,12 @@ public:
             m_insertIn = at - m_starts.begin();
         }
         m_bytes.resize(m_starts.size() - 1);
+        m_unwritable.resize(m_starts.size() - 1);
     }
 
     qsizetype count() const { return qsizetype(m_bytes.size()); }
     QByteArray &bytes(qsizetype k) { return m_bytes[size_t(k)]; }
+    const std::vector<Unwritable> &unwritable(qsizetype k) const { return m_unwritable[size_t(k)]; }
 
     void encode(qsizetype k)
     {
@@ -223,9 +274,9 @@ public:
         QByteArray &out = m_bytes[size_t(k)];
         out = takeSpare();
         out.reserve(to - from + (to - from) / 32 + 16);
-        RangeEncoder encoder(out);
+        RangeEncoder encoder(out, m_unwritable[size_t(k)], m_encoding, m_place);
         if (k == m_insertIn)
-            encoder.encodeInserted(m_insertion.text);
+            encoder.encodeInserted(m_insertion.text, m_insertion.position);
         encoder.encode(m_doc, from, to);
     }
 
@@ -236,28 +287,66 @@ private:
     static QByteArray takeSpare() { return Spares::instance().take(); }
 
     const QTextDocumentPrivate &m_doc;
+    const textcodec::Encoding m_encoding;
+    const pageplaces::Place m_place;
     const Insertion m_insertion;
     qsizetype m_insertIn = -1;  // the part that starts with it
     std::vector<qsizetype> m_starts;
     std::vector<QByteArray> m_bytes;
+    std::vector<std::vector<Unwritable>> m_unwritable;
 };
+
+// Rewrites what a part wrote as references where the page puts them in a
+// script or style: the document is read from its start, once, and only
+// for a page that has such characters at all.
+void placeUnwritable(QByteArray &bytes, const std::vector<Unwritable> &unwritable,
+                     std::optional<pageplaces::DocumentPlaces> &places, const QTextDocument &document)
+{
+    if (unwritable.empty())
+        return;
+    if (!places)
+        places.emplace(document);
+    QByteArray placed;
+    qsizetype from = 0;
+    for (const Unwritable &u : unwritable) {
+        const pageplaces::Place place = places->placeAt(u.position);
+        if (place != pageplaces::Place::Script && place != pageplaces::Place::Style)
+            continue;
+        if (placed.isEmpty())
+            placed.reserve(bytes.size() + 64);
+        placed.append(bytes.constData() + from, u.at - from);
+        pageplaces::appendEscaped(placed, u.character, place);
+        from = u.at + u.length;
+    }
+    if (from == 0)
+        return;
+    placed.append(bytes.constData() + from, bytes.size() - from);
+    bytes.swap(placed);
+}
 
 constexpr qsizetype kBatch = 1 << 20;
 
 } // namespace
 
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                             const Insertion &insertion)
+                                            textcodec::Format format, const Insertion &insertion)
 {
     atomicfile::Replacement file(path);
+    const pageplaces::Place place = pageplaces::placeOfFile(path);
+    const QByteArray mark = textcodec::byteOrderMark(format);
+    if (!mark.isEmpty())
+        file.write(mark);
+    std::optional<pageplaces::DocumentPlaces> places;
     // Parts are written as soon as they are encoded, a megabyte or so at
     // a time, while the next ones are being encoded.
-    Parts parts(document, insertion);
+    Parts parts(document, format.encoding, place, insertion);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
     qsizetype firstBatched = 0;
     parallel::forEachPartInOrder(parts.count(), [&](qsizetype k) { parts.encode(k); },
                                  [&](qsizetype k) {
+                                     if (place == pageplaces::Place::Markup)
+                                         placeUnwritable(parts.bytes(k), parts.unwritable(k), places, document);
                                      batch << parts.bytes(k);
                                      batched += parts.bytes(k).size();
                                      // The first part goes at once, so writing starts early.
@@ -274,9 +363,13 @@ std::optional<fileidentity::Identity> write(const QString &path, const QTextDocu
     return file.identity();
 }
 
-QString read(const QString &path)
+Page read(const QString &path)
 {
-    return textcodec::decodeLines(textfile::readBytes(path, textfile::Reason::Given));
+    const QByteArray bytes = textfile::readBytes(path, textfile::Reason::Given);
+    Page page;
+    page.detected = textcodec::detect(bytes, charsetdeclaration::isStyleSheet(path));
+    page.text = textcodec::decodeLines(bytes, page.detected);
+    return page;
 }
 
 } // namespace pagefile

@@ -1,8 +1,10 @@
 #pragma once
 // The document file: the pane's whole text, lines separated by CR LF and
-// followed by one CR LF, in the Windows-1251 code page.
+// followed by one CR LF, in the file's own encoding (see
+// platform/textcodec.h): Windows-1251 unless the file was found in another.
 
 #include "platform/fileidentity.h"
+#include "platform/textcodec.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,13 +22,21 @@ struct Insertion {
     QString text;
 };
 
-// Writes the document to path, replacing the file safely; returns the
-// identity of the file written.
+// Writes the document to path in the format, replacing the file safely;
+// returns the identity of the file written.
+// A character the encoding cannot hold is written as its place in the
+// file needs (see editor/pageplaces.h): a numeric character reference in
+// markup, an escape in a script or style sheet; a .js or .css file is
+// script or style sheet throughout.
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                             const Insertion &insertion = {});
+                                            textcodec::Format format = {}, const Insertion &insertion = {});
 
-// The text of a page file for the pane (see textcodec::decodeLines); a
-// refusal says why (see textfile::readBytes).
-QString read(const QString &path);
+// A page file as Open finds it: its text for the pane and what its bytes
+// and declaration say; a refusal says why (see textfile::readBytes).
+struct Page {
+    QString text;
+    textcodec::Detected detected;
+};
+Page read(const QString &path);
 
 } // namespace pagefile

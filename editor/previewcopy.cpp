@@ -68,7 +68,8 @@ std::optional<qsizetype> placeOfBase(const QTextDocument &document)
 
 } // namespace
 
-void write(const QString &workPath, const QTextDocument &document, const QString &fileName)
+void write(const QString &workPath, const QTextDocument &document, const QString &fileName,
+           textcodec::Format format)
 {
     pagefile::Insertion base;
     if (!fileName.isEmpty()) {
@@ -77,7 +78,7 @@ void write(const QString &workPath, const QTextDocument &document, const QString
             base.text = baseelement::elementFor(fileName);
         }
     }
-    pagefile::write(workPath, document, base);
+    pagefile::write(workPath, document, format, base);
 }
 
 } // namespace previewcopy

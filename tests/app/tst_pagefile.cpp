@@ -153,11 +153,11 @@ private Q_SLOTS:
         const QString path = dir.file(QStringLiteral("copy.html"));
         parallel::setBytesPerPartForTests(bytesPerPart);
         for (const int at : {0, 1, 500, int(raw.size()) - 1, int(raw.size())}) {
-            pagefile::write(path, doc, {at, inserted});
+            pagefile::write(path, doc, {}, {at, inserted});
             QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw.left(at) + inserted + raw.mid(at)));
         }
         // Without a place, nothing is inserted.
-        pagefile::write(path, doc, {-1, inserted});
+        pagefile::write(path, doc, {}, {-1, inserted});
         parallel::setBytesPerPartForTests(0);
         QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw));
     }

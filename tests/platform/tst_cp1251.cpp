@@ -171,7 +171,7 @@ private Q_SLOTS:
         parallel::setBytesPerPartForTests(bytesPerPart);
         QCOMPARE(cp1251::decodeLines(bytes), lines);
         // Open splits the bytes over threads.
-        QCOMPARE(textcodec::decodeLines(bytes), lines);
+        QCOMPARE(textcodec::decodeLines(bytes, textcodec::Encoding::Windows1251), lines);
         QCOMPARE(cp1251::decode(bytes), plain);
         QByteArray wideLines("x");
         cp1251::appendEncodedLines(wideLines, text);

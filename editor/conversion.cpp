@@ -1,0 +1,70 @@
+#include "editor/conversion.h"
+
+#include "platform/charsetdeclaration.h"
+#include "ui/modal.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace conversion {
+
+QString describe(const textcodec::Detected &detected)
+{
+    const QString name = textcodec::displayName(detected.format.encoding);
+    if (detected.declared.isEmpty())
+        return name;
+    return QStringLiteral("Объявлена кодировка %1, файл в кодировке %2").arg(detected.declared, name);
+}
+
+qsizetype unwritable(const QTextDocument &document, textcodec::Encoding encoding)
+{
+    qsizetype count = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
+        count += textcodec::unwritable(block.text(), encoding);
+    return count;
+}
+
+bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding to)
+{
+    if (to != textcodec::Encoding::Windows1251)
+        return true;
+    const qsizetype count = unwritable(document, to);
+    if (count == 0)
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Тарм"),
+                    QStringLiteral("%1 символов нельзя записать в Windows-1251; они будут записаны как ссылки. "
+                                   "Сохранить?")
+                        .arg(count),
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QStringLiteral("ConversionQuestion"));
+    QPushButton *save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    modal::exec(box);
+    return box.clickedButton() == save;
+}
+
+void declare(QPlainTextEdit &pane, textcodec::Encoding to, bool styleSheet)
+{
+    QTextDocument *document = pane.document();
+    QTextCursor head(document);
+    head.setPosition(std::min(int(charsetdeclaration::kPageReach), document->characterCount() - 1),
+                     QTextCursor::KeepAnchor);
+    // One character a position: blocks are separated by U+2029 here.
+    const QString text = head.selectedText();
+    const charsetdeclaration::Declaration declaration = charsetdeclaration::find(text, styleSheet);
+    if (!declaration.found() || textcodec::fromName(declaration.name) == to
+        || declaration.name.trimmed().compare(textcodec::declaredName(to), Qt::CaseInsensitive) == 0)
+        return;
+    QTextCursor name(document);
+    name.setPosition(int(declaration.start));
+    name.setPosition(int(declaration.start + declaration.length), QTextCursor::KeepAnchor);
+    name.insertText(textcodec::declaredName(to));
+}
+
+} // namespace conversion

@@ -1,0 +1,272 @@
+// Pages in the encodings of today's web: each file opened, edited by one
+// Cyrillic letter and one character outside Windows-1251, saved, and its
+// bytes compared with what they must be; converting between encodings;
+// Preview's work copy.
+
+#include "app/mainwindow.h"
+#include "editor/baseelement.h"
+#include "editor/editorpane.h"
+#include "support/testsupport.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+    }
+    return out;
+}
+
+QByteArray u8(QStringView text)
+{
+    return text.toUtf8();
+}
+
+const QString kCheck = QStringLiteral("✓");
+
+// Chooses the file and, when given, the encoding in the Save dialog;
+// tells which encoding the dialog offered.
+ModalScript::Answer saveAs(const QString &path, const QString &encoding, QString *offered = nullptr)
+{
+    return [=](QDialog &dialog) {
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("EncodingBox"));
+        if (!box)
+            return int(QDialog::Rejected);
+        if (offered)
+            *offered = box->currentText();
+        if (!encoding.isEmpty())
+            box->setCurrentIndex(box->findText(encoding));
+        return chooseFile(path)(dialog);
+    };
+}
+
+} // namespace
+
+class TestEncodings : public ProgramTest {
+    Q_OBJECT
+
+    void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
+    void open(const QString &name, const QByteArray &bytes)
+    {
+        m_dir->write(name, bytes);
+        ModalScript answers;
+        answers.then(chooseFile(m_dir->file(name)));
+        trigger("Action1");
+        QCOMPARE(answers.pending(), 0);
+    }
+
+private Q_SLOTS:
+    void openEditSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("after");    // the edit goes in after this text's first occurrence
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("opened");   // the first panel after Open
+        QTest::addColumn<QString>("encoding"); // and after Save
+
+        const QString typed = QStringLiteral("ж") + kCheck;
+        const QString page = QStringLiteral("<p>При</p>\r\n");
+        const QString edited = QStringLiteral("<p>ж✓При</p>\r\n");
+        QTest::newRow("cp1251 cyrillic") << "a.html" << QByteArray("<p>\xCF\xF0\xE8</p>\r\n") << "<p>" << typed
+                                         << QByteArray("<p>\xE6&#10003;\xCF\xF0\xE8</p>\r\n") << "Windows-1251"
+                                         << "Windows-1251";
+        QTest::newRow("utf-8") << "a.html" << u8(page) << "<p>" << typed << u8(edited) << "UTF-8" << "UTF-8";
+        QTest::newRow("utf-8 with its mark") << "a.html" << "\xEF\xBB\xBF" + u8(page) << "<p>" << typed
+                                             << "\xEF\xBB\xBF" + u8(edited) << "UTF-8" << "UTF-8";
+        QTest::newRow("utf-16 le") << "a.html" << utf16(page, false) << "<p>" << typed << utf16(edited, false)
+                                   << "UTF-16 LE" << "UTF-16 LE";
+        QTest::newRow("utf-16 be") << "a.html" << utf16(page, true) << "<p>" << typed << utf16(edited, true)
+                                   << "UTF-16 BE" << "UTF-16 BE";
+        QTest::newRow("ascii, meta charset") << "a.html" << QByteArray("<meta charset=\"utf-8\">\r\n<p></p>\r\n")
+                                             << "<p>" << typed << u8(u"<meta charset=\"utf-8\">\r\n<p>ж✓</p>\r\n")
+                                             << "UTF-8" << "UTF-8";
+        QTest::newRow("ascii, http-equiv")
+            << "a.htm" << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n<p></p>\r\n")
+            << "<p>" << typed
+            << u8(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n<p>ж✓</p>\r\n") << "UTF-8"
+            << "UTF-8";
+        QTest::newRow("ascii, windows-1251 declared")
+            << "a.html" << QByteArray("<meta charset=windows-1251>\r\n<p></p>\r\n") << "<p>" << typed
+            << QByteArray("<meta charset=windows-1251>\r\n<p>\xE6&#10003;</p>\r\n") << "Windows-1251" << "Windows-1251";
+        QTest::newRow("ascii, nothing declared") << "a.txt" << QByteArray("<p></p>\r\n") << "<p>" << typed
+                                                 << QByteArray("<p>\xE6&#10003;</p>\r\n") << "Windows-1251"
+                                                 << "Windows-1251";
+        QTest::newRow("ascii style sheet, @charset")
+            << "s.css" << QByteArray("@charset \"utf-8\";\r\np:after { content: '' }\r\n") << "'" << typed
+            << u8(u"@charset \"utf-8\";\r\np:after { content: 'ж✓' }\r\n") << "UTF-8" << "UTF-8";
+        QTest::newRow("utf-8 page declaring windows-1251")
+            << "a.html" << u8(u"<meta charset=windows-1251>\r\n<p>При</p>\r\n") << "<p>" << typed
+            << u8(u"<meta charset=windows-1251>\r\n<p>ж✓При</p>\r\n")
+            << "Объявлена кодировка Windows-1251, файл в кодировке UTF-8" << "UTF-8";
+        QTest::newRow("cp1251 page declaring utf-8")
+            << "a.html" << QByteArray("<meta charset=utf-8>\r\n<p>\xCF\xF0\xE8</p>\r\n") << "<p>" << typed
+            << QByteArray("<meta charset=utf-8>\r\n<p>\xE6&#10003;\xCF\xF0\xE8</p>\r\n")
+            << "Объявлена кодировка UTF-8, файл в кодировке Windows-1251" << "Windows-1251";
+        const QByteArray valid = u8(QString(3000, u'ж'));
+        QTest::newRow("invalid utf-8 inside a long valid run")
+            << "a.html" << "<p>" + valid + "\xFF" + valid + "\r\n" << "<p>" << typed
+            << "<p>\xE6&#10003;" + valid + "\xFF" + valid + "\r\n" << "Windows-1251" << "Windows-1251";
+        QTest::newRow("cut-off final sequence") << "a.html" << u8(u"<p>При</p>") + "\xD0\r\n" << "<p>" << typed
+                                                << "<p>\xE6&#10003;" + u8(u"При</p>") + "\xD0\r\n" << "Windows-1251"
+                                                << "Windows-1251";
+        QTest::newRow("✓ in a script of a cp1251 page")
+            << "a.html" << QByteArray("<script type=\"text/javascript\">var s = '';</script>\r\n") << "'" << typed
+            << QByteArray("<script type=\"text/javascript\">var s = '\xE6\\u2713';</script>\r\n") << "Windows-1251"
+            << "Windows-1251";
+        QTest::newRow("emoji in a script: a surrogate pair as two")
+            << "a.html" << QByteArray("<SCRIPT>alert('')</SCRIPT><p></p>\r\n") << "'"
+            << QString::fromUtf8("\xF0\x9F\x98\x80")
+            << QByteArray("<SCRIPT>alert('\\uD83D\\uDE00')</SCRIPT><p></p>\r\n") << "Windows-1251" << "Windows-1251";
+        QTest::newRow("✓ after the script is markup again")
+            << "a.html" << QByteArray("<script>x()</script>\r\n<p></p>\r\n") << "<p>" << typed
+            << QByteArray("<script>x()</script>\r\n<p>\xE6&#10003;</p>\r\n") << "Windows-1251" << "Windows-1251";
+        QTest::newRow("✓ in an attribute of the script tag")
+            << "a.html" << QByteArray("<script title=\"\">x()</script>\r\n") << "title=\"" << typed
+            << QByteArray("<script title=\"\xE6&#10003;\">x()</script>\r\n") << "Windows-1251" << "Windows-1251";
+        QTest::newRow("✓ in a style of a cp1251 page")
+            << "a.html" << QByteArray("<style>\r\np:after { content: '' }\r\n</style>\r\n") << "'" << typed
+            << QByteArray("<style>\r\np:after { content: '\xE6\\002713' }\r\n</style>\r\n") << "Windows-1251"
+            << "Windows-1251";
+        QTest::newRow("✓ in a comment of a cp1251 page")
+            << "a.html" << QByteArray("<!-- <script> -->\r\n") << "<!-- " << typed
+            << QByteArray("<!-- \xE6&#10003;<script> -->\r\n") << "Windows-1251" << "Windows-1251";
+        QTest::newRow("a .js file is script") << "a.js" << QByteArray("alert('');\r\n") << "'" << typed
+                                              << QByteArray("alert('\xE6\\u2713');\r\n") << "Windows-1251"
+                                              << "Windows-1251";
+        QTest::newRow("a .css file is style") << "a.css" << QByteArray("b:after { content: '' }\r\n") << "'"
+                                               << typed << QByteArray("b:after { content: '\xE6\\002713' }\r\n")
+                                               << "Windows-1251" << "Windows-1251";
+    }
+    void openEditSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, after);
+        QFETCH(QString, insert);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, opened);
+        QFETCH(QString, encoding);
+        open(name, bytes);
+        QCOMPARE(w->panelText(0), opened);
+        EditorPane *pane = w->RichEdit1;
+        QTextCursor cursor = pane->textCursor();
+        cursor.setPosition(int(pane->toPlainText().indexOf(after) + after.size()));
+        pane->setTextCursor(cursor);
+        pane->setFocus();
+        // A character typed; a pair of surrogates comes in as a paste would.
+        if (insert.front().isHighSurrogate())
+            pane->insertPlainText(insert);
+        else
+            type(pane, insert);
+        ModalScript answers;
+        trigger("save");
+        QCOMPARE(answers.shown(), QStringList());
+        QCOMPARE(m_dir->read(name), saved);
+        QCOMPARE(w->panelText(0), encoding);
+    }
+
+    // Windows-1251 to UTF-8: the declaration names the new encoding in
+    // the pane, as one step the user can undo.
+    void convertToUtf8()
+    {
+        open(QStringLiteral("a.html"), "<head><meta charset=windows-1251>\r\n<p>\xE6</p>\r\n");
+        QString offered;
+        ModalScript answers;
+        answers.then(saveAs(m_dir->file(QStringLiteral("b.html")), QStringLiteral("UTF-8"), &offered));
+        trigger("savepage");
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(offered, QStringLiteral("Windows-1251"));
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")), u8(u"<head><meta charset=utf-8>\r\n<p>ж</p>\r\n"));
+        QCOMPARE(w->panelText(0), QStringLiteral("UTF-8"));
+        QVERIFY(w->RichEdit1->toPlainText().startsWith(QStringLiteral("<head><meta charset=utf-8>")));
+        w->RichEdit1->undo();
+        QVERIFY(w->RichEdit1->toPlainText().startsWith(QStringLiteral("<head><meta charset=windows-1251>")));
+        // Saved again without a dialog, still UTF-8.
+        trigger("save");
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")), u8(u"<head><meta charset=windows-1251>\r\n<p>ж</p>\r\n"));
+    }
+
+    // UTF-8 to Windows-1251 with characters it has no byte for: asked
+    // first; cancelled, nothing is written and nothing changes.
+    void convertToWindows1251_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("save") << QStringLiteral("Сохранить");
+        QTest::newRow("cancel") << QStringLiteral("Отмена");
+    }
+    void convertToWindows1251()
+    {
+        QFETCH(QString, answer);
+        const QByteArray page = u8(u"<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\r\n"
+                                   u"<p>ж✓ω</p><script>s='✓'</script>\r\n");
+        open(QStringLiteral("a.html"), page);
+        ModalScript answers;
+        QString offered;
+        answers.then(saveAs(m_dir->file(QStringLiteral("b.html")), QStringLiteral("Windows-1251"), &offered))
+            .then(pressButton(answer));
+        trigger("savepage");
+        QCOMPARE(offered, QStringLiteral("UTF-8"));
+        QCOMPARE(answers.shown().value(1),
+                 QStringLiteral("Тарм | 3 символов нельзя записать в Windows-1251; они будут записаны как ссылки. "
+                                "Сохранить?"));
+        if (answer == QStringLiteral("Отмена")) {
+            QVERIFY(!m_dir->exists(QStringLiteral("b.html")));
+            QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("a.html")));
+            QVERIFY(w->RichEdit1->toPlainText().contains(QStringLiteral("charset=utf-8")));
+            return;
+        }
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")),
+                 QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1251\">\r\n"
+                            "<p>\xE6&#10003;&#969;</p><script>s='\\u2713'</script>\r\n"));
+        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+    }
+
+    // The dialog offers the document's encoding; New is Windows-1251.
+    void saveDialogOffersTheDocumentsEncoding()
+    {
+        auto *label = w->saveDialog()->findChild<QLabel *>();
+        QVERIFY(label);
+        const QList<QLabel *> labels = w->saveDialog()->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == u"Кодировка:"; }));
+        open(QStringLiteral("a.html"), "\xEF\xBB\xBF<p>\r\n");
+        trigger("Action2");
+        QString offered;
+        ModalScript answers;
+        answers.then(saveAs(m_dir->file(QStringLiteral("new.html")), QString(), &offered));
+        trigger("savepage");
+        QCOMPARE(offered, QStringLiteral("Windows-1251"));
+        QVERIFY(m_dir->read(QStringLiteral("new.html")).contains("charset=windows-1251"));
+        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+    }
+
+    // The work copy is in the document's encoding, so its own declaration
+    // holds there too.
+    void previewKeepsTheEncoding()
+    {
+        const QByteArray page = "\xEF\xBB\xBF" + u8(u"<meta charset=utf-8>\r\n<p>Привет ✓</p>\r\n");
+        open(QStringLiteral("a.html"), page);
+        OpenRecorder recorder;
+        trigger("Action4");
+        QCOMPARE(recorder.paths().size(), 1);
+        // The base element leads the links from the page's own folder.
+        const QByteArray base = baseelement::elementFor(m_dir->file(QStringLiteral("a.html"))).toUtf8();
+        QCOMPARE(m_dir->read(QStringLiteral("_tmf/temp.html")), "\xEF\xBB\xBF" + base + page.mid(3));
+    }
+};
+
+QTEST_MAIN(TestEncodings)
+#include "tst_encodings.moc"
