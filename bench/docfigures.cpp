@@ -8,6 +8,7 @@
 #include "editor/editorpane.h"
 #include "platform/atomicfile.h"
 #include "platform/shellopen.h"
+#include "platform/textcodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@
 
 namespace bench {
 
-void openFigure(const Workspace &ws, QPlainTextEdit *bare)
+namespace {
+
+void openPage(const QString &name, const QString &path, const QString &text, QPlainTextEdit *bare)
 {
     const QString small = QStringLiteral("<html>");
     bool opened = true;
@@ -25,27 +28,27 @@ void openFigure(const Workspace &ws, QPlainTextEdit *bare)
                            waitForIdleLayout();
                        },
                        [&] {
-                           openInProgram(ws.pagePath);
+                           openInProgram(path);
                            showNow();
-                           opened = opened && mainWindow()->RichEdit1->blockCount() == ws.text.count(u'\n') + 1;
+                           opened = opened && mainWindow()->RichEdit1->blockCount() == text.count(u'\n') + 1;
                        }};
     const Side floor{[&] {
                          bare->setPlainText(small);
                          showNow();
                      },
                      [&] {
-                         bare->setPlainText(ws.text);
+                         bare->setPlainText(text);
                          showNow();
                      }};
     const Medians m = timePair(5, program, floor);
-    report(QStringLiteral("open_20mb"), m.program / m.floor, QStringLiteral("1.25"),
+    report(name, m.program / m.floor, QStringLiteral("1.25"),
            both(m, QStringLiteral("ms")) + (opened ? QString() : QStringLiteral("; the page did not open")));
 }
 
-void saveFigure(const Workspace &ws)
+void savePage(const Workspace &ws, const QString &name, const QString &path, const QByteArray &bytes)
 {
     // Opened under its own name, the page is saved there without a dialog.
-    showInProgram(ws.pagePath);
+    showInProgram(path);
     const QString floorPath = QDir(ws.folder).filePath(QStringLiteral("floor.html"));
     // Each save hands the finishing of the file it replaced (syncing the
     // new copy, freeing the old one) to a thread of its own; that is over
@@ -58,16 +61,45 @@ void saveFigure(const Workspace &ws)
                      [&] {
                          QFile file(floorPath);
                          if (file.open(QIODevice::WriteOnly))
-                             file.write(ws.page);
+                             file.write(bytes);
                      }};
     const Medians m = timePair(15, program, floor);
-    QFile saved(ws.pagePath);
-    const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == ws.page;
+    QFile saved(path);
+    const bool same = saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes;
 
     QFile::remove(floorPath);
-    report(QStringLiteral("save_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+    report(name, m.program / m.floor, QStringLiteral("1.5"),
            both(m, QStringLiteral("ms"))
                + (same ? QString() : QStringLiteral("; the saved bytes differ")));
+}
+
+} // namespace
+
+void openFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    openPage(QStringLiteral("open_20mb"), ws.pagePath, ws.text, bare);
+}
+
+void saveFigure(const Workspace &ws)
+{
+    savePage(ws, QStringLiteral("save_20mb"), ws.pagePath, ws.page);
+}
+
+// The same page in UTF-8: opened, told apart from Windows-1251, saved.
+void utf8Figures(const Workspace &ws, QPlainTextEdit *bare)
+{
+    openPage(QStringLiteral("open_20mb_utf8"), ws.utf8Path, ws.text, bare);
+
+    bool found = true;
+    const Medians d = timePair(15, {{}, [&] {
+                                        found = found && textcodec::detect(ws.utf8Page, false).format.encoding
+                                                             == textcodec::Encoding::Utf8;
+                                    }},
+                               {{}, [&] { found = found && QByteArrayView(ws.utf8Page).isValidUtf8(); }});
+    report(QStringLiteral("detect_20mb"), d.program / d.floor, QStringLiteral("2"),
+           both(d, QStringLiteral("ms"), 2) + (found ? QString() : QStringLiteral("; not found to be UTF-8")));
+
+    savePage(ws, QStringLiteral("save_20mb_utf8"), ws.utf8Path, ws.utf8Page);
 }
 
 void previewFigure(const Workspace &ws)

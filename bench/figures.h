@@ -17,6 +17,8 @@ struct Workspace {
     QByteArray page;      // the 20 MB page's bytes
     QString pagePath;
     QString text;         // the same, decoded as the pane holds it
+    QByteArray utf8Page;  // the same text in UTF-8
+    QString utf8Path;
     QByteArray longLine;  // the minified page
     QString longLinePath;
 };
@@ -25,6 +27,7 @@ struct Workspace {
 void openFigure(const Workspace &ws, QPlainTextEdit *bare);
 void saveFigure(const Workspace &ws);
 void previewFigure(const Workspace &ws);
+void utf8Figures(const Workspace &ws, QPlainTextEdit *bare);
 void codecFigures(const Workspace &ws);
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare);

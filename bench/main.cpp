@@ -3,7 +3,7 @@
 //
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
-//                                preview_20mb, codec, caret_text_end, insert_20mb,
+//                                preview_20mb, codec, utf8, caret_text_end, insert_20mb,
 //                                startup, rss_20mb, long_line_key, max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
@@ -36,12 +36,15 @@ bool prepare(Workspace &ws)
     ws.page = bigPage();
     ws.pagePath = QDir(ws.folder).filePath(QStringLiteral("page.html"));
     ws.text = cp1251::decodeLines(ws.page);
+    ws.utf8Page = QString(ws.text).replace(u'\n', QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    ws.utf8Path = QDir(ws.folder).filePath(QStringLiteral("page-utf8.html"));
     ws.longLine = longLinePage();
     ws.longLinePath = QDir(ws.folder).filePath(QStringLiteral("minified.html"));
     // The program's state folder (records of unfinished saves) in the run's
     // folder too, for the program and the children it starts.
     qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(ws.folder).filePath(QStringLiteral("state"))));
-    return writeFile(ws.pagePath, ws.page) && writeFile(ws.longLinePath, ws.longLine);
+    return writeFile(ws.pagePath, ws.page) && writeFile(ws.utf8Path, ws.utf8Page)
+        && writeFile(ws.longLinePath, ws.longLine);
 }
 
 void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &only)
@@ -51,6 +54,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"save_20mb", [&] { saveFigure(ws); }},
         {"preview_20mb", [&] { previewFigure(ws); }},
         {"codec", [&] { codecFigures(ws); }},
+        {"utf8", [&] { utf8Figures(ws, bare); }},
         {"caret_text_end", [&] { caretFigure(ws, bare); }},
         {"insert_20mb", [&] { insertFigure(ws, bare); }},
         {"startup", [&] { startupFigure(ws); }},
