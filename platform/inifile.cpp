@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
+#include "platform/textcodec.h"
 
 #include <QFile>
 #include <QStringList>
@@ -14,7 +15,11 @@ namespace {
 
 const QString kEscape = QStringLiteral("\\#");
 
-QStringList readLines(const QString &path, bool *exists = nullptr)
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// A file that starts with the UTF-8 byte order mark (as Windows Notepad
+// saves one) is UTF-8, and is written back so; any other is Windows-1251.
+QStringList readLines(const QString &path, bool *exists = nullptr, bool *utf8 = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -24,7 +29,12 @@ QStringList readLines(const QString &path, bool *exists = nullptr)
     }
     if (exists)
         *exists = true;
-    const QString text = cp1251::decodeLines(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const bool marked = bytes.startsWith(kUtf8Mark) && QByteArrayView(bytes).sliced(3).isValidUtf8();
+    if (utf8)
+        *utf8 = marked;
+    const QString text = marked ? textcodec::decodeLines(QByteArrayView(bytes).sliced(3), textcodec::Encoding::Utf8)
+                                : cp1251::decodeLines(bytes);
     if (text.isEmpty())
         return {};
     return text.split(u'\n');
@@ -98,13 +108,23 @@ Location locate(const QStringList &lines, const QString &section, const QString 
     return loc;
 }
 
-bool needsEscape(const QString &value)
+// Whether the file's encoding has the character: UTF-8 has all but a lone
+// surrogate.
+bool holds(QChar c, bool utf8)
+{
+    return utf8 ? !c.isSurrogate() : cp1251::encodable(c.unicode());
+}
+
+bool needsEscape(const QString &value, bool utf8)
 {
     if (value.startsWith(kEscape))
         return true;
-    for (const QChar c : value) {
-        if (c == u'\r' || c == u'\n' || !cp1251::encodable(c.unicode()))
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool pair = utf8 && c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
+        if (c == u'\r' || c == u'\n' || (!pair && !holds(c, utf8)))
             return true;
+        i += pair;
     }
     return false;
 }
@@ -127,18 +147,22 @@ IniFile::IniFile(QString path)
 {
 }
 
-QString IniFile::storedForm(const QString &value)
+QString IniFile::storedForm(const QString &value, bool utf8)
 {
-    if (!needsEscape(value))
+    if (!needsEscape(value, utf8))
         return value;
     QString out = kEscape;
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool pair = utf8 && c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
         switch (c.unicode()) {
         case '\\': out += QLatin1String("\\\\"); break;
         case '\r': out += QLatin1String("\\r"); break;
         case '\n': out += QLatin1String("\\n"); break;
         default:
-            if (cp1251::encodable(c.unicode()))
+            if (pair)
+                out += value.mid(i++, 2);
+            else if (holds(c, utf8))
                 out += c;
             else
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -255,7 +279,7 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 }
 
 IniFile::Session::Session(const IniFile &file)
-    : m_path(file.path()), m_lines(readLines(m_path, &m_readable))
+    : m_path(file.path()), m_lines(readLines(m_path, &m_readable, &m_utf8))
 {
 }
 
@@ -279,7 +303,7 @@ void IniFile::Session::writeString(const QString &section, const QString &key, c
     if (!m_readable && QFile::exists(m_path))
         throw tarm::iniWriteError(m_path);   // there, but not readable
     QStringList lines = m_lines;
-    const QString line = key + u'=' + storedForm(value);
+    const QString line = key + u'=' + storedForm(value, m_utf8);
     const Location loc = locate(lines, section, key);
     if (loc.keyLine >= 0)
         lines[loc.keyLine] = line;
@@ -288,9 +312,12 @@ void IniFile::Session::writeString(const QString &section, const QString &key, c
     else
         lines << u'[' + section + u']' << line;
 
-    QByteArray bytes;
+    QByteArray bytes = m_utf8 ? QByteArray(kUtf8Mark) : QByteArray();
     for (const QString &l : std::as_const(lines)) {
-        cp1251::appendEncoded(bytes, l);
+        if (m_utf8)
+            bytes += l.toUtf8();
+        else
+            cp1251::appendEncoded(bytes, l);
         bytes += "\r\n";
     }
     try {

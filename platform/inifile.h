@@ -1,6 +1,7 @@
 #pragma once
 // INI profile files: "[section]" header lines and key=value lines, in the
-// Windows-1251 code page with CR LF line ends.
+// Windows-1251 code page with CR LF line ends; a file that starts with the
+// UTF-8 byte order mark is UTF-8, and keeps its mark when written.
 //
 // Section and key names match without regard to case; the first of
 // duplicate sections or keys wins; a line starting with ";" is a comment and
@@ -34,6 +35,7 @@ public:
     private:
         QString m_path;
         bool m_readable = false;
+        bool m_utf8 = false;   // the file starts with the UTF-8 mark
         QStringList m_lines;
     };
 
@@ -56,7 +58,8 @@ public:
 
     // The rules behind reading and writing, exposed for tests and fuzzing.
     static bool parseInteger(const QString &text, int &value);
-    static QString storedForm(const QString &value);
+    // In a UTF-8 file only line breaks (and a leading "\#") need escaping.
+    static QString storedForm(const QString &value, bool utf8 = false);
     static QString valueOf(const QString &stored);
 
 private:

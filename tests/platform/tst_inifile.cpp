@@ -51,6 +51,28 @@ private Q_SLOTS:
         QCOMPARE(ini.readString(kMain, key, QStringLiteral("<default>")), expected);
     }
 
+    // As Windows Notepad saves them: the byte order mark starts the first
+    // section's line. Read as UTF-8, written back as UTF-8 with the mark;
+    // a file without it stays Windows-1251.
+    void utf8FileWithItsMark()
+    {
+        DataDir dir;
+        dir.write(QStringLiteral("x.conf"), "\xEF\xBB\xBF[main]\r\ntitle=" + QStringLiteral("Тарм ✓").toUtf8() + "\r\n");
+        IniFile ini(dir.file(QStringLiteral("x.conf")));
+        QCOMPARE(ini.readString(kMain, QStringLiteral("title"), QString()), QStringLiteral("Тарм ✓"));
+        ini.writeString(kMain, QStringLiteral("num"), QStringLiteral("1"));
+        ini.writeString(kMain, QStringLiteral("name"), QStringLiteral("Ёж ω\nдва"));
+        QCOMPARE(dir.read(QStringLiteral("x.conf")),
+                 "\xEF\xBB\xBF[main]\r\ntitle=" + QStringLiteral("Тарм ✓").toUtf8() + "\r\nnum=1\r\nname="
+                     + QStringLiteral("\\#Ёж ω\\nдва").toUtf8() + "\r\n");
+        QCOMPARE(ini.readString(kMain, QStringLiteral("name"), QString()), QStringLiteral("Ёж ω\nдва"));
+
+        dir.write(QStringLiteral("y.conf"), "[main]\r\ntitle=\xD2\xE0\xF0\xEC\r\n");
+        IniFile plain(dir.file(QStringLiteral("y.conf")));
+        plain.writeString(kMain, QStringLiteral("name"), QStringLiteral("ω"));
+        QCOMPARE(dir.read(QStringLiteral("y.conf")), QByteArray("[main]\r\ntitle=\xD2\xE0\xF0\xEC\r\nname=\\#\\u03c9\r\n"));
+    }
+
     void missingFileGivesDefaultAndIsNotCreated()
     {
         DataDir dir;
