@@ -4,6 +4,8 @@
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
 
+#include <QStringDecoder>
+
 #include <atomic>
 #include <algorithm>
 #include <cstring>
@@ -109,7 +111,11 @@ QString utf8Lines(QByteArrayView bytes)
     std::vector<qsizetype> pairs(static_cast<size_t>(count));
     parallel::forEachPart(count, [&](qsizetype k) {
         const QByteArrayView part = bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]);
-        decoded[size_t(k)] = QString::fromUtf8(part);
+        // A U+FEFF that starts a part is a character of the text, not a
+        // mark for the decoder to drop.
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        decoded[size_t(k)] = utf8(part);
         pairs[size_t(k)] = cp1251::crLfPairs(part);
     });
     std::vector<qsizetype> at(size_t(count) + 1, 0);

@@ -99,6 +99,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i)
             big += QStringLiteral("строка %1 line ✓\n").arg(i) + (i % 7 ? QString() : QString::fromUtf8("\xF0\x9F\x98\x80"));
         QTest::newRow("long") << big;
+        // U+FEFF inside the text is a character, also where a part starts.
+        QTest::newRow("no-break space of zero width") << QStringLiteral("a\n\uFEFF\uFEFFb\uFEFF\n\uFEFF");
     }
     void linesBothWays()
     {
