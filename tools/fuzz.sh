@@ -23,7 +23,7 @@ root=$(pwd)
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cp1251 textfile ini_read ini_write)
+[ ${#targets[@]} -gt 0 ] || targets=(cp1251 textfile textcodec ini_read ini_write)
 case $seconds in
   '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;;
 esac
