@@ -3,7 +3,8 @@
 // is in. Windows-1251 is the program's own (New writes it, and it is what
 // a file is unless its bytes say otherwise); UTF-8, the encoding of nearly
 // every page on the web today, and UTF-16 are kept as they were found.
-// Every big text is split over threads here.
+// Reading a big file is split over threads here (writing one, by the page
+// writer); both split where parallel::partStarts says.
 
 #include <QByteArray>
 #include <QByteArrayView>
