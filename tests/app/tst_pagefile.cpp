@@ -20,14 +20,22 @@ using namespace testsupport;
 
 namespace {
 
-// The file as the whole text gives it, line by line.
-QByteArray expectedFile(const QString &rawText)
+// The file as the whole text gives it, line by line: in Windows-1251, or
+// in UTF-8 or UTF-16 BE with its mark.
+QByteArray expectedFile(const QString &rawText, textcodec::Encoding encoding = textcodec::Encoding::Windows1251)
 {
-    QByteArray out;
+    QByteArray out = textcodec::byteOrderMark(textcodec::formatOf(encoding));
     QString line;
     for (const QChar c : rawText + QChar(QChar::ParagraphSeparator)) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            out += cp1251::encode(line) + "\r\n";
+            line += QStringLiteral("\r\n");
+            if (encoding == textcodec::Encoding::Utf8)
+                out += line.toUtf8();
+            else if (encoding == textcodec::Encoding::Utf16Be)
+                for (const QChar u : line)
+                    out += QByteArray(1, char(u.unicode() >> 8)) + char(u.unicode() & 0xFF);
+            else
+                out += cp1251::encode(line);
             line.clear();
         } else {
             line += c;
@@ -36,9 +44,9 @@ QByteArray expectedFile(const QString &rawText)
     return out;
 }
 
-QByteArray expectedFile(const QTextDocument &document)
+QByteArray expectedFile(const QTextDocument &document, textcodec::Encoding encoding = textcodec::Encoding::Windows1251)
 {
-    return expectedFile(document.toRawText());
+    return expectedFile(document.toRawText(), encoding);
 }
 
 } // namespace
@@ -104,8 +112,64 @@ private Q_SLOTS:
         parallel::setBytesPerPartForTests(bytesPerPart);
         const QString path = dir.file(QStringLiteral("page.html"));
         pagefile::write(path, *doc);
+        const textcodec::Format utf8{textcodec::Encoding::Utf8, true};
+        pagefile::write(dir.file(QStringLiteral("utf-8.html")), *doc, utf8);
+        pagefile::write(dir.file(QStringLiteral("utf-16.html")), *doc, textcodec::formatOf(textcodec::Encoding::Utf16Be));
         parallel::setBytesPerPartForTests(0);
         QCOMPARE(dir.read(QStringLiteral("page.html")), expected);
+        QCOMPARE(dir.read(QStringLiteral("utf-8.html")), "\xEF\xBB\xBF" + expectedFile(*doc, textcodec::Encoding::Utf8));
+        QCOMPARE(dir.read(QStringLiteral("utf-16.html")), expectedFile(*doc, textcodec::Encoding::Utf16Be));
+    }
+
+    // Characters outside Windows-1251 in every part, in markup, scripts,
+    // styles and comments whose ends lie in other parts: each written as
+    // its place needs, however the page is split. In UTF-8 a lone
+    // surrogate, which it cannot hold, is written the same way.
+    void placesAcrossParts_data()
+    {
+        QTest::addColumn<qsizetype>("bytesPerPart");
+        QTest::newRow("tiny parts") << qsizetype(1);
+        QTest::newRow("odd parts") << qsizetype(331);
+        QTest::newRow("usual parts") << qsizetype(0);
+    }
+    void placesAcrossParts()
+    {
+        QFETCH(qsizetype, bytesPerPart);
+        DataDir dir;
+        QString text;
+        QByteArray cp, utf8;
+        const QString lone = QString(QChar(0xDC00));
+        for (int i = 0; i < 4000; ++i) {
+            switch (i % 4) {
+            case 0:
+                text += QStringLiteral("<p title='✓'>ж✓") + lone + QStringLiteral("</p>\n");
+                cp += "<p title='&#10003;'>\xE6&#10003;&#56320;</p>\r\n";
+                utf8 += QStringLiteral("<p title='✓'>ж✓").toUtf8() + "&#56320;</p>\r\n";
+                break;
+            case 1:
+                text += QStringLiteral("<script>\nvar s = '✓") + lone + QStringLiteral("';\n");
+                cp += "<script>\r\nvar s = '\\u2713\\uDC00';\r\n";
+                utf8 += QStringLiteral("<script>\r\nvar s = '✓").toUtf8() + "\\uDC00';\r\n";
+                break;
+            case 2:
+                text += QStringLiteral("</script><style>\nb:after{content:'✓'}</style>\n");
+                cp += "</script><style>\r\nb:after{content:'\\002713'}</style>\r\n";
+                utf8 += QStringLiteral("</script><style>\r\nb:after{content:'✓'}</style>\r\n").toUtf8();
+                break;
+            default:
+                text += QStringLiteral("<!-- ✓\n<script> ✓ -->\n");
+                cp += "<!-- &#10003;\r\n<script> &#10003; -->\r\n";
+                utf8 += QStringLiteral("<!-- ✓\r\n<script> ✓ -->\r\n").toUtf8();
+            }
+        }
+        QTextDocument doc;
+        doc.setPlainText(text);
+        parallel::setBytesPerPartForTests(bytesPerPart);
+        pagefile::write(dir.file(QStringLiteral("cp.html")), doc);
+        pagefile::write(dir.file(QStringLiteral("utf8.html")), doc, textcodec::formatOf(textcodec::Encoding::Utf8));
+        parallel::setBytesPerPartForTests(0);
+        QCOMPARE(dir.read(QStringLiteral("cp.html")), cp + "\r\n");
+        QCOMPARE(dir.read(QStringLiteral("utf8.html")), utf8 + "\r\n");
     }
 
     // A write that fails in the middle of a big page, with parts still
