@@ -127,10 +127,7 @@ private Q_SLOTS:
     // surrogate, which it cannot hold, is written the same way.
     void placesAcrossParts_data()
     {
-        QTest::addColumn<qsizetype>("bytesPerPart");
-        QTest::newRow("tiny parts") << qsizetype(1);
-        QTest::newRow("odd parts") << qsizetype(331);
-        QTest::newRow("usual parts") << qsizetype(0);
+        editedDocumentInParts_data();
     }
     void placesAcrossParts()
     {
