@@ -273,7 +273,10 @@ public:
         const int to = int(m_starts[size_t(k) + 1]);
         QByteArray &out = m_bytes[size_t(k)];
         out = takeSpare();
-        out.reserve(to - from + (to - from) / 32 + 16);
+        // Windows-1251 takes a byte a character, Cyrillic two in UTF-8,
+        // UTF-16 two for every one.
+        const qsizetype perCharacter = m_encoding == textcodec::Encoding::Windows1251 ? 1 : 2;
+        out.reserve(perCharacter * (to - from) + (to - from) / 32 + 16);
         RangeEncoder encoder(out, m_unwritable[size_t(k)], m_encoding, m_place);
         if (k == m_insertIn)
             encoder.encodeInserted(m_insertion.text, m_insertion.position);
