@@ -209,16 +209,23 @@ void MainWindow::setUpPane()
 
 void MainWindow::setUpRecovery()
 {
-    // The page's encoding as Open and Save use it.
-    const QString encoding = QStringLiteral("Windows-1251");
+    // The journal keeps the page's encoding by the name the status bar shows.
     m_recovery = new Recovery(
         RichEdit1,
-        {.page = [this, encoding] { return Journal::Page{m_fileName, m_knownFile.identityOf(m_fileName), encoding}; },
+        {.page = [this] {
+             return Journal::Page{m_fileName, m_knownFile.identityOf(m_fileName),
+                                  textcodec::displayName(m_format.encoding)};
+         },
          .mayReplacePage = [this] { return confirmDiscard(); },
-         .restored = [this](const QString &fileName) {
+         .restored = [this](const QString &fileName, const QString &encoding) {
              // The file may have changed since: the next Save asks for the
-             // name, starting at this one.
+             // name, starting at this one, in the encoding the page had.
              m_fileName = fileName;
+             m_format = {};
+             for (const auto kind : {textcodec::Encoding::Utf8, textcodec::Encoding::Utf16Le,
+                                     textcodec::Encoding::Utf16Be})
+                 if (encoding == textcodec::displayName(kind))
+                     m_format = textcodec::formatOf(kind);
              m_askForName = true;
              saveDialog()->setProperty("lastChosen", fileName);
          }},

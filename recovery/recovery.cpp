@@ -141,7 +141,7 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     }
     if (!m_hooks.mayReplacePage())
         return;
-    m_hooks.restored(header.fileName);
+    m_hooks.restored(header.fileName, header.encoding);
     m_pane->setPlainText(QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
     caret.setPosition(std::clamp(header.caret, 0, m_pane->document()->characterCount() - 1));

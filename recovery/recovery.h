@@ -22,8 +22,8 @@ public:
         // changes).
         std::function<bool()> mayReplacePage;
         // The pane holds a journal's text now; its file name, empty for a
-        // page that was nobody's file.
-        std::function<void(const QString &fileName)> restored;
+        // page that was nobody's file, and the encoding it was kept with.
+        std::function<void(const QString &fileName, const QString &encoding)> restored;
     };
 
     // The bars' place: above the pane, in the window's layout.

@@ -258,6 +258,34 @@ private Q_SLOTS:
         QTRY_COMPARE(journals(), QStringList());
     }
 
+    // The journal keeps the page's encoding, and the recovered page is
+    // saved in it.
+    void encodingKeptAndRestored()
+    {
+        const QString page = m_dir->file(QStringLiteral("utf8.html"));
+        m_dir->write(QStringLiteral("utf8.html"), "<p>\xD0\x96</p>\r\n");
+        ModalScript open;
+        open.then(chooseFile(page));
+        w->openPage();
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        typeAndJournal(QStringLiteral("я"));
+        QCOMPARE(parseJournal(readJournal(journals().value(0))).header.encoding, QStringLiteral("UTF-8"));
+        stop();
+
+        // The next run, in a data directory of its own.
+        start();
+        const QString again = m_dir->file(QStringLiteral("utf8.html"));
+        leaveJournal(QStringLiteral("1-2.rec"), QStringLiteral("<p>Ж</p>\nя✓"), again, QDateTime::currentDateTime(), 0,
+                     QStringLiteral("UTF-8"));
+        w->offerRecovery();
+        QTest::mouseClick(recoveryBars().value(0)->findChild<QPushButton *>(QStringLiteral("RestoreButton")),
+                          Qt::LeftButton);
+        ModalScript save;
+        save.then(chooseFile(again));
+        w->save();
+        QCOMPARE(m_dir->read(QStringLiteral("utf8.html")), QByteArray("<p>\xD0\x96</p>\r\n\xD1\x8F\xE2\x9C\x93\r\n"));
+    }
+
     void severalJournalsNewestFirst()
     {
         const QDateTime now = QDateTime::currentDateTime();

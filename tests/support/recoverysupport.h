@@ -49,13 +49,13 @@ inline Read parseJournal(const QByteArray &bytes)
 
 // A journal as a run that ended without closing leaves it.
 inline void leaveJournal(const QString &name, const QString &text, const QString &fileName, const QDateTime &written,
-                         int caret = 0)
+                         int caret = 0, const QString &encoding = QStringLiteral("Windows-1251"))
 {
     statepaths::make(statepaths::recoveryFolder());
     journalfile::Header header;
     header.written = written;
     header.fileName = fileName;
-    header.encoding = QStringLiteral("Windows-1251");
+    header.encoding = encoding;
     header.caret = caret;
     const QByteArray utf8 = text.toUtf8();
     header.textBytes = utf8.size();
