@@ -2,8 +2,6 @@
 
 #include "ui/modal.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 
 void KnownFile::remember(const QString &path, std::optional<fileidentity::Identity> identity)
 {
@@ -18,14 +16,7 @@ bool KnownFile::mayOverwrite(const QString &path, QWidget *owner) const
     const std::optional<fileidentity::Identity> now = fileidentity::of(path);
     if (!now || *now == *m_identity)
         return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Тарм"),
-                    QStringLiteral("Файл %1 изменен другой программой. Перезаписать его?").arg(path),
-                    QMessageBox::NoButton, owner);
-    box.setObjectName(QStringLiteral("ChangedOnDiskQuestion"));
-    QPushButton *overwrite = box.addButton(QStringLiteral("Перезаписать"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    modal::exec(box);
-    return box.clickedButton() == overwrite;
+    return modal::confirm(owner, "ChangedOnDiskQuestion", true,
+                          QStringLiteral("Файл %1 изменен другой программой. Перезаписать его?").arg(path),
+                          QStringLiteral("Перезаписать"), modal::Default::Cancel);
 }

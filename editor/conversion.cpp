@@ -3,9 +3,7 @@
 #include "platform/charsetdeclaration.h"
 #include "ui/modal.h"
 
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,18 +33,11 @@ bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding 
     const qsizetype count = unwritable(document, to);
     if (count == 0)
         return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Тарм"),
-                    QStringLiteral("%1 символов нельзя записать в Windows-1251; они будут записаны как ссылки. "
-                                   "Сохранить?")
-                        .arg(count),
-                    QMessageBox::NoButton, owner);
-    box.setObjectName(QStringLiteral("ConversionQuestion"));
-    QPushButton *save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    modal::exec(box);
-    return box.clickedButton() == save;
+    return modal::confirm(owner, "ConversionQuestion", false,
+                          QStringLiteral("%1 символов нельзя записать в Windows-1251; они будут записаны как ссылки. "
+                                         "Сохранить?")
+                              .arg(count),
+                          QStringLiteral("Сохранить"), modal::Default::Answer);
 }
 
 void declare(QPlainTextEdit &pane, textcodec::Encoding to, bool styleSheet)

@@ -1,6 +1,8 @@
 #include "ui/modal.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -32,6 +34,20 @@ int exec(QDialog &dialog)
             QApplication::setActiveWindow(window);
     }
     return result;
+}
+
+bool confirm(QWidget *owner, const char *objectName, bool warning, const QString &text, const QString &answer,
+             Default byDefault)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, QStringLiteral("Тарм"), text,
+                    QMessageBox::NoButton, owner);
+    box.setObjectName(QLatin1String(objectName));
+    QPushButton *yes = box.addButton(answer, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(byDefault == Default::Answer ? yes : cancel);
+    box.setEscapeButton(cancel);
+    exec(box);
+    return box.clickedButton() == yes;
 }
 
 void setResponder(Responder responder)

@@ -17,4 +17,11 @@ int exec(QDialog &dialog);
 using Responder = std::function<int(QDialog &)>;
 void setResponder(Responder responder);
 
+// A question captioned "Тарм" with two buttons, the given one and
+// "Отмена" (which Escape presses too); true when the given one was
+// pressed. The default button is the given one or "Отмена".
+enum class Default { Answer, Cancel };
+bool confirm(QWidget *owner, const char *objectName, bool warning, const QString &text, const QString &answer,
+             Default byDefault);
+
 } // namespace modal
