@@ -209,7 +209,8 @@ class TestRecoveryKill : public QObject {
             type(w->RichEdit1, QStringLiteral("ещё"));
             QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, 6000);
             QTRY_COMPARE(parseJournal(readJournal(journals().value(0))).text, paneText(w->RichEdit1));
-            QCOMPARE(w->panelText(0), QString());
+            // The journal's thread tells the window after the file is in place.
+            QTRY_COMPARE(w->panelText(0), QString());
         }
         ::umount2(where.constData(), MNT_DETACH);
     }
