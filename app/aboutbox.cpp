@@ -4,8 +4,6 @@
 #include "ui/fonts.h"
 #include "ui/windows.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 AboutBox::AboutBox()
     : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

@@ -405,11 +405,6 @@ bool MainWindow::confirmDiscard()
     return saved;
 }
 
-void MainWindow::writeDocument(const QString &path)
-{
-    pagefile::write(path, *RichEdit1->document(), m_format);
-}
-
 // The options file keeps the name and the flag that lets the next Save
 // write without asking.
 void MainWindow::rememberSavedName()

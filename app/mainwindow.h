@@ -115,7 +115,6 @@ private:
     bool saveUnderCurrentName();
     void markSaved();
     void rememberSavedName();
-    void writeDocument(const QString &path);
     bool writePage(const QString &path);
 
     std::unique_ptr<Ui::MainWindow> ui;

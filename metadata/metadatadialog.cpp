@@ -6,8 +6,6 @@
 #include "metadata/mdskeys.h"
 #include "platform/datapaths.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 

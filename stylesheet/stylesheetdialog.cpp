@@ -10,8 +10,6 @@
 #include "platform/shellopen.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 #include <QValidator>
