@@ -54,10 +54,13 @@ QString expectedText(QByteArrayView body, Encoding encoding)
     return cp1251::decodeLines(body);
 }
 
-// The text as the file must hold it: every line followed by CR LF.
+// The text as the file must hold it: every line followed by CR LF. The
+// pane shows a line separator or a paragraph separator as a line end, so
+// it is one in the file too.
 QByteArray expectedFile(const QString &text, textcodec::Format format)
 {
-    const QString lines = text + u'\n';
+    QString lines = text + u'\n';
+    lines.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
     QByteArray out = textcodec::byteOrderMark(format);
     for (const QChar c : lines) {
         const QString one = c == u'\n' ? QStringLiteral("\r\n") : QString(c);
