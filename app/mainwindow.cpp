@@ -6,6 +6,7 @@
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
 #include "editor/conversion.h"
 #include "editor/pagefile.h"
 #include "editor/previewcopy.h"
@@ -458,7 +459,10 @@ void MainWindow::openPage()
         // cannot be read leaves the page as it was.
         const auto identity = fileidentity::of(path);
         const pagefile::Page page = pagefile::read(path);
-        RichEdit1->setPlainText(page.text);
+        // As setPlainText() would, with long lines held in pieces: the
+        // caret at the start, no undo history.
+        linejoins::fill(*RichEdit1->document(), page.text);
+        RichEdit1->setTextCursor(QTextCursor(RichEdit1->document()));
         m_format = page.detected.format;
         setPanelText(0, conversion::describe(page.detected));
         m_fileName = path;

@@ -1,5 +1,7 @@
 #include "editor/documentcopy.h"
 
+#include "editor/linejoins.h"
+
 #include <QTextDocument>
 
 // The document's buffer is reached through Qt Gui's private interface, as
@@ -25,6 +27,10 @@ bool DocumentCopy::copyMore(qsizetype chars)
     const QString buffer = m_doc.buffer();
     m_bufferEnd = buffer.constData() + buffer.size();
     const int to = int(std::min<qint64>(m_end, qint64(m_position) + chars));
+    // A join is no line end: the copy has nothing there, and filling it
+    // back in cuts the line again.
+    const std::vector<int> joins = linejoins::joinsIn(*m_doc.document(), m_position, to);
+    auto join = joins.begin();
     auto it = m_doc.find(m_position);
     int at = it.position();
     for (; !it.atEnd() && at < to; ++it) {
@@ -32,7 +38,12 @@ bool DocumentCopy::copyMore(qsizetype chars)
         const int length = int(piece->size_array[0]);
         const int begin = std::max(m_position, at);
         const int end = std::min(to, at + length);
-        add(buffer.constData() + piece->stringPosition + (begin - at), end - begin);
+        while (join != joins.end() && *join < begin)
+            ++join;
+        if (join != joins.end() && *join == begin && length == 1)
+            flush();
+        else
+            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin);
         at += length;
     }
     flush();

@@ -1,37 +1,133 @@
 #include "editor/editorpane.h"
 
+#include "editor/joinedwords.h"
+#include "editor/joinkeeper.h"
+#include "editor/linejoins.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 
+// Lines are wrapped at word boundaries whatever their length: a line far
+// longer than the screen is held in pieces of a few thousand characters,
+// and the toolkit's word wrapping, whose time grows with the square of a
+// line without blanks, costs little on a piece.
+
+namespace {
+
+// Whether the position ends a block that a join follows: the same caret
+// place as the start of the block after it.
+bool beforeJoin(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return position == block.position() + block.length() - 1 && linejoins::continuesLine(block.next());
+}
+
+bool afterJoin(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return position == block.position() && linejoins::continuesLine(block);
+}
+
+// The other side of the join (or of several, around empty pieces).
+int acrossJoins(const QTextDocument &document, int position, bool forward)
+{
+    if (forward) {
+        while (beforeJoin(document, position))
+            ++position;
+    } else {
+        while (afterJoin(document, position))
+            --position;
+    }
+    return position;
+}
+
+} // namespace
+
 EditorPane::EditorPane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
-    connect(document(), &QTextDocument::contentsChange, this, &EditorPane::watchLineLengths);
+    linejoins::keep(document());
 }
 
-void EditorPane::watchLineLengths(int position, int removed, int added)
+// Left and Right step over a join as over no character: the caret goes to
+// its other side first and the toolkit moves on from there. Word moves and
+// deletions go across it as one line's.
+bool EditorPane::moveAcrossJoin(QKeyEvent *event)
 {
-    QTextDocument *doc = document();
-    // The whole text replaced (New, Open): decide afresh from every line.
-    const bool whole = position == 0 && added >= doc->characterCount() - 1;
-    if (!whole && wordWrapMode() == QTextOption::WrapAnywhere)
-        return;
-    Q_UNUSED(removed);
-    QTextBlock block = whole ? doc->firstBlock() : doc->findBlock(position);
-    const QTextBlock last = whole ? doc->lastBlock() : doc->findBlock(position + added);
-    bool longLine = false;
-    for (; block.isValid(); block = block.next()) {
-        if (block.length() > kLongLine) {
-            longLine = true;
-            break;
-        }
-        if (block == last)
-            break;
+    const QTextDocument &doc = *document();
+    QTextCursor cursor = textCursor();
+    const bool select = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar)
+        || event->matches(QKeySequence::SelectNextWord) || event->matches(QKeySequence::SelectPreviousWord);
+    const auto mode = select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const int at = cursor.position();
+    const bool plainCaret = !cursor.hasSelection();
+    if ((event->matches(QKeySequence::MoveToNextChar) && plainCaret) || event->matches(QKeySequence::SelectNextChar)
+        || (event->matches(QKeySequence::Delete) && plainCaret)) {
+        cursor.setPosition(acrossJoins(doc, at, true), event->matches(QKeySequence::Delete) ? QTextCursor::MoveAnchor : mode);
+        setTextCursor(cursor);
+        return false;
     }
-    const auto mode = longLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (wordWrapMode() != mode && (longLine || whole))
-        setWordWrapMode(mode);
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if ((event->matches(QKeySequence::MoveToPreviousChar) && plainCaret)
+        || event->matches(QKeySequence::SelectPreviousChar) || (backspace && plainCaret)) {
+        cursor.setPosition(acrossJoins(doc, at, false), backspace ? QTextCursor::MoveAnchor : mode);
+        setTextCursor(cursor);
+        return false;
+    }
+    const bool nextWord = event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord)
+        || event->matches(QKeySequence::DeleteEndOfWord);
+    const bool previousWord = event->matches(QKeySequence::MoveToPreviousWord)
+        || event->matches(QKeySequence::SelectPreviousWord) || event->matches(QKeySequence::DeleteStartOfWord);
+    if (!nextWord && !previousWord)
+        return false;
+    const QTextBlock block = cursor.block();
+    if (!linejoins::isJoined(block) && !linejoins::isJoined(doc.findBlock(acrossJoins(doc, at, nextWord))))
+        return false;
+    const int target = joinedwords::wordMove(doc, at, nextWord);
+    if (target < 0)
+        return false;
+    if (event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(target, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else {
+        cursor.setPosition(target, mode);
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+// A key that would leave its block longer than the longest piece, by
+// typing or by joining two lines, is made an edit block of its own, so that
+// cutting the block goes into the same undo step (see joinkeeper.h). The
+// pane makes the edit itself: inside an edit block the toolkit's key
+// handling would ask the layout for a caret place not laid out yet.
+bool EditorPane::editInOneStep(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed) {
+        const int kept = block.length() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+        if (kept + text.size() <= linejoins::kLongestPiece)
+            return false;
+        linejoins::inOneStep(cursor, [&] { cursor.insertText(text); });
+    } else {
+        const bool backspace = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier
+            && cursor.atBlockStart();
+        const bool del = event->matches(QKeySequence::Delete) && cursor.atBlockEnd();
+        const QTextBlock other = backspace ? block.previous() : block.next();
+        if (cursor.hasSelection() || (!backspace && !del) || !other.isValid()
+            || block.length() + other.length() - 2 <= linejoins::kLongestPiece)
+            return false;
+        linejoins::inOneStep(cursor, [&] { backspace ? cursor.deletePreviousChar() : cursor.deleteChar(); });
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 void EditorPane::keyPressEvent(QKeyEvent *event)
@@ -44,6 +140,14 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    if (moveAcrossJoin(event)) {
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && editInOneStep(event)) {
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -53,12 +157,37 @@ void EditorPane::mousePressEvent(QMouseEvent *event)
     Q_EMIT mouseDown();
 }
 
+// A word that a join cuts in two is selected whole.
+void EditorPane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || !linejoins::isJoined(cursor.block()))
+        return;
+    const auto [from, to] = joinedwords::wordAround(*document(), cursor.selectionStart(), cursor.selectionEnd());
+    if (from == cursor.selectionStart() && to == cursor.selectionEnd())
+        return;
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 QMimeData *EditorPane::createMimeDataFromSelection() const
 {
-    QString text = textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
+    const QTextCursor cursor = textCursor();
     auto *data = new QMimeData;
-    data->setText(text);
+    data->setText(linejoins::textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
     return data;
+}
+
+void EditorPane::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source || !source->hasText() || !linejoins::hasLongLine(source->text())) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    linejoins::insertText(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The editing pane: a plain-text editor that tells its window about key and
-// mouse presses at the moments the status bar needs them.
+// mouse presses at the moments the status bar needs them. A line held in
+// several blocks (see linejoins.h) behaves in it as one line: a join is one
+// caret place, and moves, deletions, word selection and copying go across
+// it.
 
 #include <QPlainTextEdit>
 
@@ -9,24 +12,24 @@ class EditorPane : public QPlainTextEdit {
 public:
     explicit EditorPane(QWidget *parent = nullptr);
 
-    // A line longer than this is wrapped anywhere rather than at word
-    // boundaries: the toolkit's word wrapping takes time that grows with the
-    // square of a line without blanks (a data: address, a minified script).
-    static constexpr int kLongLine = 20000;
-
 Q_SIGNALS:
     // Before the pane handles a key press.
     void keyDown();
     // After the pane has handled a mouse button press.
     void mouseDown();
 
-private:
-    void watchLineLengths(int position, int removed, int added);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Cut and Copy hand over the selection exactly: the toolkit's plain-text
-    // export would turn every no-break space into a blank.
+    // export would turn every no-break space into a blank, and a join is no
+    // line end.
     QMimeData *createMimeDataFromSelection() const override;
+    // Pasted text goes in with its long lines already in pieces.
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    bool moveAcrossJoin(QKeyEvent *event);
+    bool editInOneStep(QKeyEvent *event);
 };

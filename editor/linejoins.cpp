@@ -1,12 +1,169 @@
 #include "editor/linejoins.h"
 
+#include "editor/joinkeeper.h"
+
+#include <QTextCursor>
 #include <QTextDocument>
+
+// Which block formats carry the mark is read from the document's format
+// collection, so that a page with no joins costs one look at a handful of
+// formats, not a walk over its blocks.
+#include <private/qtextdocument_p.h>
+#include <private/qtextformat_p.h>
 
 namespace linejoins {
 
+namespace {
+
+QTextBlockFormat withMark(QTextBlockFormat format)
+{
+    format.setProperty(kContinuesLine, true);
+    return format;
+}
+
+// The places in text where a join goes: inside every line longer than
+// kLongestPiece, every kPieceLength characters.
+std::vector<qsizetype> cutsOf(QStringView text)
+{
+    std::vector<qsizetype> cuts;
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start <= size;) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = size;
+        if (end - start > kLongestPiece) {
+            for (qsizetype at = cutPlace(text, start + kPieceLength); at < end; at = cutPlace(text, at + kPieceLength))
+                cuts.push_back(at);
+        }
+        start = end + 1;
+    }
+    return cuts;
+}
+
+} // namespace
+
+qsizetype cutPlace(QStringView text, qsizetype offset)
+{
+    if (offset > 0 && offset < text.size() && text[offset].isLowSurrogate() && text[offset - 1].isHighSurrogate())
+        return offset + 1;
+    return offset;
+}
+
+bool hasLongLine(QStringView text)
+{
+    return !cutsOf(text).empty();
+}
+
+Cut cut(const QString &text)
+{
+    const std::vector<qsizetype> cuts = cutsOf(text);
+    if (cuts.empty())
+        return {text, {}};
+    Cut out;
+    out.text.reserve(text.size() + qsizetype(cuts.size()));
+    qsizetype from = 0;
+    for (const qsizetype at : cuts) {
+        out.text.append(QStringView(text).sliced(from, at - from));
+        out.joins.push_back(out.text.size());
+        out.text.append(QChar(QChar::ParagraphSeparator));
+        from = at;
+    }
+    out.text.append(QStringView(text).sliced(from));
+    return out;
+}
+
 void fill(QTextDocument &document, const QString &text)
 {
-    document.setPlainText(text);
+    keep(&document);
+    // The text goes in once, with a paragraph separator at every join, and
+    // the blocks after them are marked: as fast as the text alone.
+    const Cut pieces = cut(text);
+    document.setPlainText(pieces.text);
+    if (pieces.joins.empty())
+        return;
+
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    const QTextBlockFormat mark = withMark(QTextBlockFormat());
+    for (const qsizetype join : pieces.joins) {
+        cursor.setPosition(int(join) + 1);
+        cursor.mergeBlockFormat(mark);
+    }
+    cursor.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+}
+
+std::vector<int> joinsIn(const QTextDocument &document, int from, int to)
+{
+    std::vector<int> joins;
+    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
+    std::vector<bool> marked(size_t(formats.numFormats()), false);
+    bool any = false;
+    for (int k = 0; k < formats.numFormats(); ++k) {
+        const QTextFormat &format = formats.formats.at(k);
+        if (format.isBlockFormat() && format.boolProperty(kContinuesLine))
+            marked[size_t(k)] = any = true;
+    }
+    if (!any || from >= to)
+        return joins;
+    QTextBlock block = document.findBlock(from);
+    for (int position = block.position(); block.isValid() && position <= to; block = block.next()) {
+        const int index = block.blockFormatIndex();
+        if (position > from && index >= 0 && size_t(index) < marked.size() && marked[size_t(index)])
+            joins.push_back(position - 1);
+        position += block.length();
+    }
+    return joins;
+}
+
+QString textBetween(const QTextDocument &document, int from, int to)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    const std::vector<int> joins = joinsIn(document, std::min(from, to), std::max(from, to));
+    const int start = std::min(from, to);
+    QChar *data = text.data();
+    qsizetype out = 0;
+    size_t next = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (next < joins.size() && joins[next] - start == k) {
+            ++next;
+            continue;
+        }
+        const QChar c = data[k];
+        data[out++] = (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) ? QChar(u'\n') : c;
+    }
+    text.truncate(out);
+    return text;
+}
+
+bool cutLongBlocks(QTextCursor &cursor, const QTextBlock &firstBlock, const QTextBlock &lastBlock)
+{
+    std::vector<QTextBlock> longBlocks;
+    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
+        if (block.length() - 1 > kLongestPiece)
+            longBlocks.push_back(block);
+        if (block == lastBlock)
+            break;
+    }
+    // From the end, so that the places not yet cut keep their positions.
+    for (auto it = longBlocks.rbegin(); it != longBlocks.rend(); ++it) {
+        const QString text = it->text();
+        const QTextBlockFormat mark = withMark(it->blockFormat());
+        const int start = it->position();
+        std::vector<qsizetype> cuts;
+        for (qsizetype at = cutPlace(text, kPieceLength); at < text.size(); at = cutPlace(text, at + kPieceLength))
+            cuts.push_back(at);
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            cursor.setPosition(start + int(*cut));
+            cursor.insertBlock(mark);
+        }
+    }
+    return !longBlocks.empty();
 }
 
 } // namespace linejoins

@@ -1,5 +1,6 @@
 #include "editor/pagefile.h"
 
+#include "editor/linejoins.h"
 #include "editor/pageplaces.h"
 #include "platform/atomicfile.h"
 #include "platform/charsetdeclaration.h"
@@ -37,8 +38,9 @@ struct Unwritable {
 // Encodes document positions [from, to) onto out. Blocks end in paragraph
 // separators, the last one too, and a line separator typed with
 // Shift+Enter ends a line in the file as well: each becomes CR LF, which
-// gives every line of the file its CR LF. Pieces that follow each other in
-// the buffer are encoded as one run.
+// gives every line of the file its CR LF; a join (see linejoins.h) is no
+// line end and writes nothing. Pieces that follow each other in the buffer
+// are encoded as one run.
 class RangeEncoder {
 public:
     RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, textcodec::Encoding encoding,
@@ -56,7 +58,7 @@ public:
     RangeEncoder &operator=(const RangeEncoder &) = delete;
 
     // The parts never start or end inside a surrogate pair.
-    void encode(const QTextDocumentPrivate &doc, int from, int to)
+    void encode(const QTextDocumentPrivate &doc, const std::vector<int> &joins, int from, int to)
     {
         const QString buffer = doc.buffer();
         m_bufferEnd = buffer.constData() + buffer.size();
@@ -66,12 +68,19 @@ public:
         if (it.atEnd())
             return;
         int at = it.position();
+        auto join = std::lower_bound(joins.begin(), joins.end(), from);
         for (; !it.atEnd() && at < to; ++it) {
             const QTextFragmentData *piece = *it;
             const int length = int(piece->size_array[0]);
             const int begin = std::max(from, at);
             const int end = std::min(to, at + length);
-            add(buffer.constData() + piece->stringPosition + (begin - at), end - begin, begin);
+            while (join != joins.end() && *join < begin)
+                ++join;
+            if (join != joins.end() && *join == begin && length == 1) {
+                flush();
+            } else {
+                add(buffer.constData() + piece->stringPosition + (begin - at), end - begin, begin);
+            }
             at += length;
         }
         flush();
@@ -236,7 +245,8 @@ class Parts {
 public:
     Parts(const QTextDocument &document, textcodec::Encoding encoding, pageplaces::Place place,
           const Insertion &insertion = {})
-        : m_doc(*QTextDocumentPrivate::get(&document)), m_encoding(encoding), m_place(place), m_insertion(insertion)
+        : m_doc(*QTextDocumentPrivate::get(&document)), m_encoding(encoding), m_place(place), m_insertion(insertion),
+          m_joins(linejoins::joinsIn(document, 0, m_doc.length()))
     {
         const int length = m_doc.length();
         const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);
@@ -280,7 +290,7 @@ public:
         RangeEncoder encoder(out, m_unwritable[size_t(k)], m_encoding, m_place);
         if (k == m_insertIn)
             encoder.encodeInserted(m_insertion.text, m_insertion.position);
-        encoder.encode(m_doc, from, to);
+        encoder.encode(m_doc, m_joins, from, to);
     }
 
     // A part that has been written gives its buffer to a later one.
@@ -293,6 +303,7 @@ private:
     const textcodec::Encoding m_encoding;
     const pageplaces::Place m_place;
     const Insertion m_insertion;
+    const std::vector<int> m_joins;
     qsizetype m_insertIn = -1;  // the part that starts with it
     std::vector<qsizetype> m_starts;
     std::vector<QByteArray> m_bytes;

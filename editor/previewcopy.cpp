@@ -1,6 +1,7 @@
 #include "editor/previewcopy.h"
 
 #include "editor/baseelement.h"
+#include "editor/linejoins.h"
 #include "editor/pagefile.h"
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
@@ -22,15 +23,17 @@ namespace {
 // file lies in the buffer as one run with its own line breaks, and every
 // block's separator apart from it: where the buffer holds a line break in
 // the separator's place, the run goes on (the finder reads all line breaks
-// alike), so a 20 MB page is a few long runs, not 400,000 pieces.
-void feedRange(const QTextDocumentPrivate &doc, const QString &buffer, qsizetype from, qsizetype to,
-               baseelement::PlaceFinder &finder)
+// alike), so a 20 MB page is a few long runs, not 400,000 pieces. A join
+// (see linejoins.h) is no character of the page and is not fed.
+void feedRange(const QTextDocumentPrivate &doc, const QString &buffer, const std::vector<int> &joins,
+               qsizetype from, qsizetype to, baseelement::PlaceFinder &finder)
 {
     if (from >= to)
         return;
     const QChar *const bufferEnd = buffer.constData() + buffer.size();
     const QChar *run = nullptr;
     qsizetype length = 0;
+    auto join = std::lower_bound(joins.begin(), joins.end(), int(from));
     auto it = doc.find(int(from));
     for (qsizetype at = it.position(); !it.atEnd() && at < to; ++it) {
         const QTextFragmentData *piece = *it;
@@ -39,7 +42,14 @@ void feedRange(const QTextDocumentPrivate &doc, const QString &buffer, qsizetype
         const QChar *text = buffer.constData() + piece->stringPosition + (begin - at);
         const qsizetype count = std::min(to, at + size) - begin;
         at += size;
-        if (run && run + length == text) {
+        while (join != joins.end() && *join < begin)
+            ++join;
+        if (join != joins.end() && *join == begin && count == 1) {
+            if (run)
+                finder.feed(QStringView(run, length));
+            run = nullptr;
+            length = 0;
+        } else if (run && run + length == text) {
             length += count;
         } else if (run && count == 1 && cp1251::endsLine(text->unicode()) && run + length < bufferEnd
                    && cp1251::endsLine(run[length].unicode())) {
@@ -60,10 +70,29 @@ std::optional<qsizetype> placeOfBase(const QTextDocument &document)
     const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
     const QString buffer = doc.buffer();
     const qsizetype length = doc.length();
-    return baseelement::placeInParts(length, parallel::partsFor(length * 2),
-                                     [&](baseelement::PlaceFinder &finder, qsizetype from, qsizetype to) {
-                                         feedRange(doc, buffer, from, to, finder);
-                                     });
+    // The finder counts the page's characters, which are the document's
+    // without its joins: a place it counts is after as many joins as come
+    // before it there.
+    const std::vector<int> joins = linejoins::joinsIn(document, 0, int(length));
+    const auto inDocument = [&](qsizetype place) {
+        size_t low = 0, high = joins.size();
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (joins[middle] - qsizetype(middle) <= place)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return place + qsizetype(low);
+    };
+    const auto place = baseelement::placeInParts(
+        length - qsizetype(joins.size()), parallel::partsFor(length * 2),
+        [&](baseelement::PlaceFinder &finder, qsizetype from, qsizetype to) {
+            feedRange(doc, buffer, joins, inDocument(from), inDocument(to), finder);
+        });
+    if (!place)
+        return std::nullopt;
+    return inDocument(*place);
 }
 
 } // namespace

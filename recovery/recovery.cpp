@@ -1,5 +1,6 @@
 #include "recovery/recovery.h"
 
+#include "editor/linejoins.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
 #include "platform/statepaths.h"
@@ -142,7 +143,7 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     if (!m_hooks.mayReplacePage())
         return;
     m_hooks.restored(header.fileName, header.encoding);
-    m_pane->setPlainText(QString::fromUtf8(utf8));
+    linejoins::fill(*m_pane->document(), QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
     caret.setPosition(std::clamp(header.caret, 0, m_pane->document()->characterCount() - 1));
     m_pane->setTextCursor(caret);

@@ -315,7 +315,10 @@ private Q_SLOTS:
         press(p, Qt::Key_Down);
         press(p, Qt::Key_Backspace);
         compareAt(p, {0, p.pane.textCursor().position(), p.length() / 3, p.length()});
-        const QTextBlock line = p.pane.document()->firstBlock();
+        // Typing cut the line into pieces (see linejoins.h): the caret's
+        // piece is the one kept shaped.
+        const QTextBlock line = p.pane.textCursor().block();
+        QVERIFY(p.pane.document()->blockCount() > 1);
         QVERIFY(line.layout()->cacheEnabled());
         press(p, Qt::Key_End, Qt::ControlModifier);
         press(p, Qt::Key_Return);

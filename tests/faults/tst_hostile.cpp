@@ -5,6 +5,7 @@
 #include "actions/scriptactionsdialog.h"
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
 #include "metadata/metadatadialog.h"
 #include "platform/inifile.h"
 #include "stylesheet/stylesheetdialog.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
@@ -113,17 +115,24 @@ private Q_SLOTS:
         timer.start();
         QTest::keyClick(w->RichEdit1, Qt::Key_B);
         qInfo("a key in the 2 MB line took %lld ms", timer.elapsed());
-        QVERIFY(w->RichEdit1->toPlainText().size() == bytes.size() + 1);
-        // Such a line wraps anywhere; a New page goes back to word wrapping.
-        QCOMPARE(w->RichEdit1->wordWrapMode(), QTextOption::WrapAnywhere);
+        QTextDocument *doc = w->RichEdit1->document();
+        QCOMPARE(linejoins::textBetween(*doc, 0, doc->characterCount() - 1).size(), bytes.size() + 1);
+        // Such a line is held in pieces, whose blocks stay short.
+        QVERIFY(doc->blockCount() > 1);
+        QVERIFY(doc->lastBlock().length() <= linejoins::kLongestPiece + 1);
         ModalScript answers;
         answers.then(pressButton(QStringLiteral("Не сохранять")));
         w->control<QAction>("Action2")->trigger();
-        QCOMPARE(w->RichEdit1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-        // Pasting a long line switches again.
-        QGuiApplication::clipboard()->setText(QString(EditorPane::kLongLine + 1, u'z'));
+        QCOMPARE(doc->blockCount(), w->RichEdit1->document()->blockCount());
+        // A pasted long line goes in in pieces too.
+        const QString pasted(4 * linejoins::kLongestPiece, u'z');
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(w->RichEdit1, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(w->RichEdit1, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w->RichEdit1->wordWrapMode(), QTextOption::WrapAnywhere);
+        doc = w->RichEdit1->document();
+        QVERIFY(linejoins::textBetween(*doc, 0, doc->characterCount() - 1).endsWith(pasted));
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() <= linejoins::kLongestPiece + 1);
     }
 
     void onlyCarriageReturns()

@@ -1,0 +1,182 @@
+#include "editor/joinkeeper.h"
+
+#include "editor/linejoins.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
+#include <vector>
+
+namespace linejoins {
+
+namespace {
+
+const QString kName = QStringLiteral("linejoins::Keeper");
+
+// The document tells a new edit from undo and redo by undoCommandAdded(),
+// which comes before the edit's contentsChange() and never for undo or
+// redo. What the keeper changes goes into the edit's undo step by
+// joinPreviousEditBlock(), which joins an edit block only: a lone command
+// (a character typed or deleted, text put in with no line break and no
+// selection) stays a step of its own. So the keeper changes only what
+// edit blocks did: those that made blocks or replaced text, and those the
+// pane opens for a key that would make a block too long (see inOneStep).
+class Keeper : public QObject {
+public:
+    explicit Keeper(QTextDocument *document)
+        : QObject(document), m_document(document)
+    {
+        setObjectName(kName);
+        connect(document, &QTextDocument::undoCommandAdded, this, [this] { m_newEdit = !m_fixing; });
+        connect(document, &QTextDocument::contentsChange, this, &Keeper::noteChange);
+        connect(document, &QTextDocument::contentsChanged, this, &Keeper::fix);
+    }
+
+    // While set, the edits are one edit block that the keeper may join.
+    bool inStep = false;
+    // While set, the edits are the keeper's own, made right as they go.
+    bool fixing() const { return m_fixing; }
+    void setFixing(bool fixing)
+    {
+        m_fixing = fixing;
+        m_newEdit = m_pending = false;
+        m_blockCount = m_document->blockCount();
+    }
+
+private:
+    void noteChange(int position, int removed, int added)
+    {
+        if (m_fixing)
+            return;
+        m_pending = true;
+        m_from = position;
+        m_to = position + added;
+        const bool madeBlocks = m_document->blockCount() > m_blockCount;
+        m_madeLines = madeBlocks || (removed > 0 && added > 0);
+        m_joinable = inStep || m_madeLines;
+    }
+
+    void fix()
+    {
+        const bool newEdit = m_newEdit && m_pending && m_joinable && !m_document->isRedoAvailable();
+        m_newEdit = m_pending = false;
+        if (m_fixing)
+            return;
+        if (newEdit)
+            fixEdit();
+        m_blockCount = m_document->blockCount();
+    }
+
+    void fixEdit()
+    {
+        const QTextBlock first = m_document->findBlock(m_from);
+        const QTextBlock last = m_document->findBlock(m_to);
+        // Blocks that start inside what the edit put in were made by line
+        // breaks typed or inserted: the toolkit gives them the block format
+        // of the place they were typed at, the mark too.
+        std::vector<int> starts;
+        bool longBlock = false;
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            if (m_madeLines && block.position() > m_from && block.position() <= m_to && continuesLine(block))
+                starts.push_back(block.position());
+            longBlock = longBlock || block.length() - 1 > kLongestPiece;
+            if (block == last)
+                break;
+        }
+        if (starts.empty() && !longBlock)
+            return;
+        setFixing(true);
+        QTextCursor cursor(m_document);
+        cursor.joinPreviousEditBlock();
+        for (const int start : starts) {
+            cursor.setPosition(start);
+            QTextBlockFormat format = cursor.blockFormat();
+            format.clearProperty(kContinuesLine);
+            cursor.setBlockFormat(format);
+        }
+        if (longBlock)
+            cutLongBlocks(cursor, m_document->findBlock(m_from), m_document->findBlock(m_to));
+        cursor.endEditBlock();
+        setFixing(false);
+    }
+
+    QTextDocument *const m_document;
+    bool m_newEdit = false;
+    bool m_pending = false;
+    bool m_fixing = false;
+    bool m_madeLines = false;
+    bool m_joinable = false;
+    int m_from = 0;
+    int m_to = 0;
+    int m_blockCount = 1;
+};
+
+Keeper *keeperOf(QTextDocument *document)
+{
+    // By name: the keeper has no meta-object of its own to be told apart by.
+    QObject *child = document ? document->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+    return dynamic_cast<Keeper *>(child);
+}
+
+} // namespace
+
+void insertText(QTextCursor &cursor, const QString &text)
+{
+    QTextDocument *document = cursor.document();
+    Keeper *keeper = keeperOf(document);
+    if (keeper)
+        keeper->setFixing(true);
+    const Cut pieces = cut(text);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int at = cursor.position();
+    cursor.insertText(pieces.text);
+    const int end = cursor.position();
+    // Every block the text made has the block format of the place it went
+    // in: joined where the text was cut, a line of its own where it had a
+    // line break.
+    size_t next = 0;
+    QTextCursor format(document);
+    for (QTextBlock block = document->findBlock(at).next(); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        const qsizetype offset = block.position() - 1 - at;
+        while (next < pieces.joins.size() && pieces.joins[next] < offset)
+            ++next;
+        const bool join = next < pieces.joins.size() && pieces.joins[next] == offset;
+        if (join == continuesLine(block))
+            continue;
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (join)
+            blockFormat.setProperty(kContinuesLine, true);
+        else
+            blockFormat.clearProperty(kContinuesLine);
+        format.setPosition(block.position());
+        format.setBlockFormat(blockFormat);
+    }
+    cutLongBlocks(format, document->findBlock(at), document->findBlock(end));
+    cursor.endEditBlock();
+    if (keeper)
+        keeper->setFixing(false);
+}
+
+void inOneStep(QTextCursor &cursor, const std::function<void()> &edit)
+{
+    Keeper *keeper = keeperOf(cursor.document());
+    if (keeper)
+        keeper->inStep = true;
+    cursor.beginEditBlock();
+    edit();
+    cursor.endEditBlock();
+    if (keeper)
+        keeper->inStep = false;
+}
+
+void keep(QTextDocument *document)
+{
+    if (!document || keeperOf(document))
+        return;
+    new Keeper(document);
+}
+
+} // namespace linejoins

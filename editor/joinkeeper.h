@@ -1,0 +1,33 @@
+#pragma once
+// Keeps a document's joins true to what the user typed, whatever edits it:
+// a real line break typed inside a block that continues a line starts a
+// line of its own, and a block that an edit left longer than
+// linejoins::kLongestPiece is cut again. Both go into the undo step of the
+// edit that called for them, so undo gives back the document before it,
+// joins and all; undo and redo themselves are left alone. A lone command
+// of the toolkit's (see joinkeeper.cpp) that makes a block too long leaves
+// it so until the next edit block in it.
+
+#include <functional>
+
+class QString;
+class QTextCursor;
+class QTextDocument;
+
+namespace linejoins {
+
+// Starts keeping the document's joins (once a document; the keeper goes
+// with the document).
+void keep(QTextDocument *document);
+
+// Inserts the text at the cursor (replacing its selection) in one undo
+// step, its long lines in pieces joined and its line breaks starting
+// lines of their own.
+void insertText(QTextCursor &cursor, const QString &text);
+
+// Makes the edit one edit block, which the keeper may cut in the same undo
+// step: for a key in the pane that would leave a block too long, which the
+// toolkit would make a lone command.
+void inOneStep(QTextCursor &cursor, const std::function<void()> &edit);
+
+} // namespace linejoins

@@ -1,0 +1,392 @@
+// A 1 MB line opened from a file is held in pieces joined (see
+// editor/linejoins.h), and behaves in the pane as one line: the keys, the
+// mouse, the clipboard, undo and redo at and around a join, the bytes
+// saved in each encoding, and the journal's and Preview's copies.
+
+#include "app/mainwindow.h"
+#include "editor/documentcopy.h"
+#include "editor/editorpane.h"
+#include "editor/joinkeeper.h"
+#include "editor/linejoins.h"
+#include "editor/previewcopy.h"
+#include "platform/cp1251.h"
+#include "platform/textcodec.h"
+#include "support/testsupport.h"
+
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+// The long line: a word cut by the first join ("xyz" ends the first piece,
+// "uvw" starts the second), then words up to a megabyte.
+QString longLine()
+{
+    QString line = QString(linejoins::kPieceLength - 4, u'a') + QStringLiteral(" xyzuvw q");
+    const QString words = QStringLiteral(" <b>слово</b> word, другое");
+    while (line.size() < 1'000'000)
+        line += words;
+    return line;
+}
+
+const QString kFirstLine = QStringLiteral("<html><head></head>");
+const QString kLastLine = QStringLiteral("<p>end</p>");
+
+QString pageText()
+{
+    return kFirstLine + u'\n' + longLine() + u'\n' + kLastLine;
+}
+
+// Each block's text and mark: what undo must give back exactly.
+QList<QPair<QString, bool>> shapeOf(const QTextDocument &doc)
+{
+    QList<QPair<QString, bool>> shape;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        shape.append({block.text(), linejoins::continuesLine(block)});
+    return shape;
+}
+
+QString userText(const QTextDocument &doc)
+{
+    return linejoins::textBetween(doc, 0, doc.characterCount() - 1);
+}
+
+// A document position as the user counts it: joins are no characters.
+int userOffset(const QTextDocument &doc, int position)
+{
+    return position - int(linejoins::joinsIn(doc, 0, position).size());
+}
+
+// The invariant every edit keeps: no block longer than the longest piece,
+// and a line of the text for every block that does not continue one.
+bool joinsHold(const QTextDocument &doc, const QString &text)
+{
+    int lines = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 > linejoins::kLongestPiece)
+            return false;
+        lines += linejoins::continuesLine(block) ? 0 : 1;
+    }
+    return lines == text.count(u'\n') + 1 && userText(doc) == text;
+}
+
+QKeySequence keys(std::initializer_list<QKeyCombination> combinations)
+{
+    std::vector<QKeyCombination> k(combinations);
+    k.resize(4, QKeyCombination::fromCombined(0));
+    return QKeySequence(k[0], k[1], k[2], k[3]);
+}
+
+} // namespace
+
+class TestLineJoins : public ProgramTest {
+    Q_OBJECT
+
+    EditorPane *pane() const { return w->RichEdit1; }
+    QTextDocument *doc() const { return pane()->document(); }
+    void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
+
+    void open(const QByteArray &bytes)
+    {
+        m_dir->write(QStringLiteral("long.html"), bytes);
+        ModalScript answers;
+        answers.then(chooseFile(m_dir->file(QStringLiteral("long.html"))));
+        trigger("Action1");
+        QCOMPARE(answers.pending(), 0);
+    }
+
+    // The user's offset of the first join (between "xyz" and "uvw").
+    int joinOffset() const { return kFirstLine.size() + 1 + linejoins::kPieceLength; }
+
+    void placeCaret(int userPlace, bool beforeJoin)
+    {
+        QTextCursor cursor(doc());
+        int position = userPlace;
+        for (const int join : linejoins::joinsIn(*doc(), 0, doc()->characterCount())) {
+            if (join < position || (join == position && !beforeJoin))
+                ++position;
+        }
+        cursor.setPosition(position);
+        pane()->setTextCursor(cursor);
+    }
+
+    void press(const QKeySequence &sequence)
+    {
+        for (int k = 0; k < sequence.count(); ++k)
+            QTest::keyClick(pane(), sequence[k].key(), sequence[k].keyboardModifiers());
+    }
+
+private Q_SLOTS:
+    void openedInPieces()
+    {
+        open(pageText().toUtf8());
+        QCOMPARE(userText(*doc()), pageText());
+        QVERIFY(joinsHold(*doc(), pageText()));
+        QVERIFY(doc()->blockCount() > 1'000'000 / linejoins::kPieceLength);
+        QCOMPARE(doc()->findBlockByNumber(1).length() - 1, linejoins::kPieceLength);
+        QVERIFY(linejoins::continuesLine(doc()->findBlockByNumber(2)));
+        QVERIFY(!linejoins::continuesLine(doc()->lastBlock()));
+        // As setPlainText() leaves a page: the caret at the start, nothing
+        // to undo, not modified.
+        QCOMPARE(pane()->textCursor().position(), 0);
+        QVERIFY(!doc()->isUndoAvailable());
+        QVERIFY(!doc()->isModified());
+    }
+
+    void keysAtAJoin_data()
+    {
+        QTest::addColumn<int>("start");         // the caret's place, from the join
+        QTest::addColumn<bool>("beforeJoin");   // at the end of the piece before it
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<int>("caret");         // where it goes, from the join
+        QTest::addColumn<QString>("around");    // the text around the join after
+        QTest::addColumn<QString>("copied");    // the clipboard after (Ctrl+C if nothing was cut)
+
+        const QString same = QStringLiteral("a xyzuvw q");
+        const auto row = [&](const char *name, int start, const QKeySequence &k, int caret, const QString &around,
+                             const QString &copied = QString()) {
+            if (start != 0) {
+                QTest::addRow("%s", name) << start << true << k << caret << around << copied;
+                return;
+            }
+            for (const bool before : {true, false})
+                QTest::addRow("%s, caret %s the join", name, before ? "before" : "after")
+                    << start << before << k << caret << around << copied;
+        };
+        row("Right", 0, keys({Qt::Key_Right}), 1, same);
+        row("Left", 0, keys({Qt::Key_Left}), -1, same);
+        row("Right, Left", 0, keys({Qt::Key_Right, Qt::Key_Left}), 0, same);
+        row("Backspace", 0, keys({Qt::Key_Backspace}), -1, QStringLiteral("a xyuvw q"));
+        row("Delete", 0, keys({Qt::Key_Delete}), 0, QStringLiteral("a xyzvw q"));
+        row("a letter", 0, keys({Qt::Key_K}), 1, QStringLiteral("a xyzkuvw q"));
+        row("Enter", 0, keys({Qt::Key_Return}), 1, QStringLiteral("a xyz\nuvw q"));
+        row("Shift+Right", 0, keys({Qt::SHIFT | Qt::Key_Right}), 1, same, QStringLiteral("u"));
+        row("Shift+Left", 0, keys({Qt::SHIFT | Qt::Key_Left}), -1, same, QStringLiteral("z"));
+        row("Shift+Left, Shift+Right, Shift+Right", 0,
+            keys({Qt::SHIFT | Qt::Key_Left, Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right}), 1, same,
+            QStringLiteral("u"));
+        row("a selection across cut", -2,
+            keys({Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right,
+                  Qt::CTRL | Qt::Key_X}),
+            -2, QStringLiteral("a xvw q"), QStringLiteral("yzu"));
+        row("a selection across typed over", -1,
+            keys({Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::Key_K}), 0, QStringLiteral("a xykvw q"));
+        row("Ctrl+Right over a word cut by the join", -3, keys({Qt::CTRL | Qt::Key_Right}), 4, same);
+        row("Ctrl+Left over a word cut by the join", 4, keys({Qt::CTRL | Qt::Key_Left}), -3, same);
+        row("Ctrl+Shift+Right", -3, keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Right}), 4, same,
+            QStringLiteral("xyzuvw "));
+        row("Ctrl+Backspace", 3, keys({Qt::CTRL | Qt::Key_Backspace}), -3, QStringLiteral("a  q"));
+        row("Ctrl+Delete", -3, keys({Qt::CTRL | Qt::Key_Delete}), -3, QStringLiteral("a q"));
+        // The join ends a displayed line, as a wrap does.
+        row("End", -3, keys({Qt::Key_End}), 0, same);
+        row("Home", 2, keys({Qt::Key_Home}), 0, same);
+    }
+    void keysAtAJoin()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, beforeJoin);
+        QFETCH(QKeySequence, keys);
+        QFETCH(int, caret);
+        QFETCH(QString, around);
+        QFETCH(QString, copied);
+        open(pageText().toUtf8());
+        const auto before = shapeOf(*doc());
+        const int join = joinOffset();
+        placeCaret(join + start, beforeJoin);
+        QGuiApplication::clipboard()->clear();
+        press(keys);
+        QString expected = pageText();
+        expected.replace(join - 5, 10, around);
+        QCOMPARE(userText(*doc()).mid(join - 5, around.size()), around);
+        QVERIFY(joinsHold(*doc(), expected));
+        QCOMPARE(userOffset(*doc(), pane()->textCursor().position()) - join, caret);
+        if (!copied.isEmpty()) {
+            if (pane()->textCursor().hasSelection())
+                QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        }
+        if (expected == pageText())
+            return;
+        // Undo gives back the page exactly, joins and all; redo the edit.
+        const auto after = shapeOf(*doc());
+        QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(shapeOf(*doc()), before);
+        QTest::keyClick(pane(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shapeOf(*doc()), after);
+    }
+
+    // A letter typed at the join and the page saved: the bytes are the
+    // page's with the letter, no line end at the join, in the page's own
+    // encoding.
+    void savedBytes_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("Windows-1251") << int(textcodec::Encoding::Windows1251);
+        QTest::newRow("UTF-8") << int(textcodec::Encoding::Utf8);
+        QTest::newRow("UTF-16 LE") << int(textcodec::Encoding::Utf16Le);
+    }
+    void savedBytes()
+    {
+        QFETCH(int, encoding);
+        const auto bytesOf = [&](const QString &text) {
+            const QString lines = QString(text).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            switch (textcodec::Encoding(encoding)) {
+            case textcodec::Encoding::Utf8:
+                return lines.toUtf8();
+            case textcodec::Encoding::Utf16Le: {
+                QByteArray out("\xFF\xFE");
+                for (const QChar c : lines)
+                    out += QByteArray(1, char(c.unicode() & 0xFF)) + char(c.unicode() >> 8);
+                return out;
+            }
+            default:
+                return cp1251::encode(lines);
+            }
+        };
+        QString text = pageText();
+        open(bytesOf(text));
+        placeCaret(joinOffset(), encoding == int(textcodec::Encoding::Utf8));
+        QTest::keyClick(pane(), Qt::Key_K);
+        trigger("save");
+        text.insert(joinOffset(), u'k');
+        QCOMPARE(m_dir->read(QStringLiteral("long.html")), bytesOf(text));
+    }
+
+    // Pasted text, and text put in through a cursor as snippets and
+    // replacing do, at a join: its line breaks start lines, its long lines
+    // go in pieces, and one undo takes it all back.
+    void insertions_data()
+    {
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("paste");
+        const QString longer = QString(3 * linejoins::kLongestPiece, u'ж');
+        for (const bool paste : {true, false}) {
+            const char *how = paste ? "pasted" : "through a cursor";
+            QTest::addRow("a line break, %s", how) << QStringLiteral("p\nq") << paste;
+            QTest::addRow("long lines, %s", how) << QStringLiteral("p\n") + longer + u'\n' + longer << paste;
+            QTest::addRow("a long line, %s", how) << longer << paste;
+        }
+    }
+    void insertions()
+    {
+        QFETCH(QString, inserted);
+        QFETCH(bool, paste);
+        open(pageText().toUtf8());
+        const auto before = shapeOf(*doc());
+        placeCaret(joinOffset() + 1, false);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(inserted);
+            QTest::keyClick(pane(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTextCursor cursor = pane()->textCursor();
+            cursor.insertText(inserted);
+        }
+        QString expected = QString(pageText()).insert(joinOffset() + 1, inserted);
+        int steps = 1;
+        if (!paste && !inserted.contains(u'\n')) {
+            // Text with no line break put in through a cursor is a lone
+            // command of the toolkit's, which nothing can join: its block is
+            // cut at the next key typed in it, in that key's step.
+            QTest::keyClick(pane(), Qt::Key_K);
+            expected.insert(joinOffset() + 1 + inserted.size(), u'k');
+            steps = 2;
+        }
+        QVERIFY(joinsHold(*doc(), expected));
+        for (int k = 0; k < steps; ++k)
+            doc()->undo();
+        QCOMPARE(shapeOf(*doc()), before);
+    }
+
+    // A block that typing or joining two lines makes longer than the
+    // longest piece is cut, in the key's own undo step.
+    void longBlocksCut_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("second");   // the line after the first
+        QTest::newRow("typing") << int(Qt::Key_K) << QStringLiteral("short");
+        QTest::newRow("Delete joins two long lines") << int(Qt::Key_Delete) << QString(1000, u'b');
+    }
+    void longBlocksCut()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, second);
+        const QString text = QString(linejoins::kLongestPiece, u'a') + u'\n' + second;
+        open(text.toUtf8());
+        QCOMPARE(doc()->blockCount(), 2);
+        const auto before = shapeOf(*doc());
+        placeCaret(linejoins::kLongestPiece, true);
+        QTest::keyClick(pane(), Qt::Key(key));
+        QString expected = text;
+        if (key == Qt::Key_Delete)
+            expected.remove(linejoins::kLongestPiece, 1);
+        else
+            expected.insert(linejoins::kLongestPiece, u'k');
+        QVERIFY(joinsHold(*doc(), expected));
+        QVERIFY(doc()->blockCount() > 2);
+        QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(shapeOf(*doc()), before);
+    }
+
+    void doubleClickSelectsAWordCutByAJoin()
+    {
+        open(pageText().toUtf8());
+        placeCaret(joinOffset() - 2, true);  // on "y"
+        pane()->ensureCursorVisible();
+        const QPoint at = pane()->cursorRect().center() + QPoint(2, 0);
+        QTest::mouseDClick(pane()->viewport(), Qt::LeftButton, {}, at);
+        QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("xyzuvw"));
+    }
+
+    void copyOfEverything()
+    {
+        open(pageText().toUtf8());
+        QTest::keyClick(pane(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), pageText());
+    }
+
+    // The journal's copy is the user's text, and filling it back in gives
+    // the same line in pieces.
+    void journalCopy()
+    {
+        open(pageText().toUtf8());
+        placeCaret(joinOffset(), true);
+        QTest::keyClick(pane(), Qt::Key_K);
+        DocumentCopy copy(*doc());
+        while (!copy.copyMore(100'000)) {
+        }
+        const QString copied = DocumentCopy::finish(copy.take());
+        const QString expected = QString(pageText()).insert(joinOffset(), u'k');
+        QCOMPARE(copied, expected);
+        QTextDocument restored;
+        linejoins::fill(restored, copied);
+        QVERIFY(joinsHold(restored, expected));
+    }
+
+    // Preview's work copy: the base element after <head>, the rest the
+    // page's bytes, though a join comes before it.
+    void previewCopy()
+    {
+        const QString text = longLine() + QStringLiteral("<head><title>t</title></head>\n<p>x</p>");
+        open(text.toUtf8());
+        QVERIFY(doc()->blockCount() > 2);
+        const QString work = m_dir->file(QStringLiteral("work.html"));
+        previewcopy::write(work, *doc(), m_dir->file(QStringLiteral("long.html")), textcodec::formatOf(textcodec::Encoding::Utf8));
+        QFile file(work);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray written = file.readAll();
+        const qsizetype head = written.indexOf("<head>") + 6;
+        QVERIFY(written.mid(head).startsWith("<base href="));
+        written.remove(head, written.indexOf('>', head) + 1 - head);
+        QCOMPARE(written, (QString(text).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+};
+
+QTEST_MAIN(TestLineJoins)
+#include "tst_linejoins.moc"
