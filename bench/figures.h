@@ -21,6 +21,8 @@ struct Workspace {
     QString utf8Path;
     QByteArray longLine;  // the minified page
     QString longLinePath;
+    QByteArray longLine20mb;  // a minified page of 20 MB
+    QString longLine20mbPath;
 };
 
 // In this process, with the program started and a bare pane beside it.
@@ -32,6 +34,7 @@ void codecFigures(const Workspace &ws);
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare);
 void longLineFigure(const Workspace &ws, QPlainTextEdit *bare);
+void longLine20mbFigure(const Workspace &ws);
 void maxStallFigure(const Workspace &ws);
 void findFigure(const Workspace &ws);
 void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare);

@@ -4,7 +4,8 @@
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
 //                                preview_20mb, codec, utf8, caret_text_end, insert_20mb,
-//                                startup, rss_20mb, long_line_key, max_stall,
+//                                startup, rss_20mb, long_line_key, long_line_20mb,
+//                                max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
 //                                replace_all_20mb, find_typing_stall)
@@ -40,11 +41,13 @@ bool prepare(Workspace &ws)
     ws.utf8Path = QDir(ws.folder).filePath(QStringLiteral("page-utf8.html"));
     ws.longLine = longLinePage();
     ws.longLinePath = QDir(ws.folder).filePath(QStringLiteral("minified.html"));
+    ws.longLine20mb = longLinePage(20'000'000);
+    ws.longLine20mbPath = QDir(ws.folder).filePath(QStringLiteral("minified-20mb.html"));
     // The program's state folder (records of unfinished saves) in the run's
     // folder too, for the program and the children it starts.
     qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(ws.folder).filePath(QStringLiteral("state"))));
     return writeFile(ws.pagePath, ws.page) && writeFile(ws.utf8Path, ws.utf8Page)
-        && writeFile(ws.longLinePath, ws.longLine);
+        && writeFile(ws.longLinePath, ws.longLine) && writeFile(ws.longLine20mbPath, ws.longLine20mb);
 }
 
 void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &only)
@@ -60,6 +63,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"startup", [&] { startupFigure(ws); }},
         {"rss_20mb", [&] { rssFigure(ws); }},
         {"long_line_key", [&] { longLineFigure(ws, bare); }},
+        {"long_line_20mb", [&] { longLine20mbFigure(ws); }},
         {"max_stall", [&] { maxStallFigure(ws); }},
         {"colour_screen", [&] { colourScreenFigure(ws); }},
         {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},

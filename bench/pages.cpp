@@ -46,15 +46,15 @@ QByteArray bigPage()
     return page;
 }
 
-QByteArray longLinePage()
+QByteArray longLinePage(qsizetype size)
 {
     const QList<QByteArray> words = vocabulary();
     QRandomGenerator rng(1251);
     QByteArray page;
-    page.reserve(1'100'000);
-    while (page.size() < 1'000'000)
+    page.reserve(size + 100);
+    while (page.size() < size)
         page += words[rng.bounded(int(words.size()))];
-    page.truncate(1'000'000);
+    page.truncate(size);
     page += "\r\n";
     return page;
 }

@@ -11,8 +11,8 @@ namespace bench {
 QByteArray bigPage();
 constexpr int kBigPageLines = 200000;
 
-// A minified page: one line of 1 MB.
-QByteArray longLinePage();
+// A minified page: one line of `size` bytes.
+QByteArray longLinePage(qsizetype size = 1'000'000);
 
 // Writes the bytes as the whole file; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
 #include "colouring/pagecolouring.h"
 #include "platform/cp1251.h"
 #include "snippets/snippetstore.h"
@@ -38,6 +39,13 @@ void takeOut(QPlainTextEdit *pane, int at, qsizetype length, bool *pending)
         cursor.removeSelectedText();
     }
     *pending = false;
+}
+
+// Whether the pane holds the text as the user's, joins read as nothing.
+bool openedAsText(EditorPane *pane, const QString &text)
+{
+    const QTextDocument &doc = *pane->document();
+    return linejoins::textBetween(doc, 0, doc.characterCount() - 1) == text;
 }
 
 } // namespace
@@ -118,18 +126,56 @@ void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     EditorPane *pane = mainWindow()->RichEdit1;
     showInProgram(ws.longLinePath);
-    const bool opened = pane->blockCount() == 1;
+    // The line is held in pieces (see editor/linejoins.h), one line to the
+    // user.
+    const QString text = cp1251::decodeLines(ws.longLine);
+    const bool opened = openedAsText(pane, text);
     const int middle = pane->document()->characterCount() / 2;
     placeCaret(pane, middle);
     waitForIdleLayout();
-    bare->setPlainText(cp1251::decodeLines(ws.longLine));
+    bare->setPlainText(text);
     placeCaret(bare, middle);
-    // Typing a letter and taking it back: the whole paragraph is laid out
-    // again on each.
+    // Typing a letter and taking it back: the bare pane lays the whole
+    // paragraph out again on each, the program its piece.
     const Medians m = timePair(12, alternateKeys(pane, Qt::Key_A, Qt::Key_Backspace),
                                alternateKeys(bare, Qt::Key_A, Qt::Key_Backspace));
-    report(QStringLiteral("long_line_key"), m.program / m.floor, QStringLiteral("1.0"),
-           both(m, QStringLiteral("ms")) + (opened ? QString() : QStringLiteral("; the page did not open")));
+    report(QStringLiteral("long_line_key"), m.program / m.floor, QStringLiteral("0.1"),
+           both(m, QStringLiteral("ms"), 2) + (opened ? QString() : QStringLiteral("; the page did not open")));
+}
+
+// A 20 MB page of one line: Open against 2 s, a key in its middle against
+// 50 ms, the worse of the two the ratio.
+void longLine20mbFigure(const Workspace &ws)
+{
+    EditorPane *pane = mainWindow()->RichEdit1;
+    const QString text = cp1251::decodeLines(ws.longLine20mb);
+    QList<double> opens;
+    bool opened = true;
+    for (int i = 0; i < 3; ++i) {
+        newPageInProgram();
+        waitForIdleLayout();
+        QElapsedTimer clock;
+        clock.start();
+        openInProgram(ws.longLine20mbPath);
+        showNow();
+        opens << double(clock.nsecsElapsed()) / 1e6;
+        opened = opened && openedAsText(pane, text);
+    }
+    waitForIdleLayout();
+    placeCaret(pane, pane->document()->characterCount() / 2);
+    waitForIdleLayout();
+    const Side keys = alternateKeys(pane, Qt::Key_A, Qt::Key_Backspace);
+    QList<double> presses;
+    for (int i = 0; i < 12; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        keys.timed();
+        presses << double(clock.nsecsElapsed()) / 1e6;
+    }
+    const double open = median(opens), key = median(presses);
+    report(QStringLiteral("long_line_20mb"), std::max(open / 2000, key / 50), QStringLiteral("1.0"),
+           QStringLiteral("open %1 ms of 2000, key %2 ms of 50").arg(open, 0, 'f', 1).arg(key, 0, 'f', 2)
+               + (opened ? QString() : QStringLiteral("; the page did not open")));
 }
 
 // The longest gap between the turns of a 1 ms timer, from the page on show
