@@ -1,5 +1,6 @@
 #include "recovery/journal.h"
 
+#include "editor/linejoins.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
 #include "platform/statepaths.h"
@@ -112,7 +113,9 @@ void Journal::copySlice()
     header.fileName = page.fileName;
     header.identity = page.identity;
     header.encoding = page.encoding;
-    header.caret = m_pane->textCursor().position();
+    // Counted in the text, which is what the journal holds: the restored
+    // page may be cut in pieces elsewhere.
+    header.caret = linejoins::userOffset(*m_pane->document(), m_pane->textCursor().position());
     auto copied = std::make_shared<DocumentCopy::Copied>(m_copy->take());
     m_copy.reset();
     m_writing = true;

@@ -145,7 +145,8 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     m_hooks.restored(header.fileName, header.encoding);
     linejoins::fill(*m_pane->document(), QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
-    caret.setPosition(std::clamp(header.caret, 0, m_pane->document()->characterCount() - 1));
+    const int place = linejoins::positionOf(*m_pane->document(), header.caret);
+    caret.setPosition(std::clamp(place, 0, m_pane->document()->characterCount() - 1));
     m_pane->setTextCursor(caret);
     m_pane->document()->setModified(true);
     // The journal stays until the text is saved or dropped: it is this

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
 #include "platform/heldrecord.h"
 #include "recovery/journalschedule.h"
 #include "recovery/recovery.h"
@@ -284,6 +285,45 @@ private Q_SLOTS:
         save.then(chooseFile(again));
         w->save();
         QCOMPARE(m_dir->read(QStringLiteral("utf8.html")), QByteArray("<p>\xD0\x96</p>\r\n\xD1\x8F\xE2\x9C\x93\r\n"));
+    }
+
+    // A long line is journaled as one line and restored in pieces (see
+    // editor/linejoins.h), the caret where it was in the text.
+    void longLineJournaledAndRestored()
+    {
+        QString line;
+        while (line.size() < 5 * linejoins::kLongestPiece)
+            line += QStringLiteral("<b>слово</b> ");
+        const QString text = QStringLiteral("<p>\n") + line + QStringLiteral("\nконец");
+        ModalScript open;
+        m_dir->write(QStringLiteral("long.html"), text.toUtf8());
+        open.then(chooseFile(m_dir->file(QStringLiteral("long.html"))));
+        w->openPage();
+        QTextDocument *doc = w->RichEdit1->document();
+        QVERIFY(doc->blockCount() > 3);
+        const int caret = 3 * linejoins::kPieceLength + 7;
+        QTextCursor cursor(doc);
+        cursor.setPosition(linejoins::positionOf(*doc, caret));
+        w->RichEdit1->setTextCursor(cursor);
+        type(w->RichEdit1, QStringLiteral("я"));
+        const QString typed = QString(text).insert(caret, u'я');
+        journal()->writeNow();
+        [&] { QTRY_COMPARE(journals().size(), 1); }();
+        [&] { QTRY_COMPARE(parseJournal(readJournal(journals().value(0))).text, typed); }();
+        QCOMPARE(parseJournal(readJournal(journals().value(0))).header.caret, caret + 1);
+        stop();
+
+        // The next run finds such a journal.
+        start();
+        leaveJournal(QStringLiteral("1-2.rec"), typed, m_dir->file(QStringLiteral("long.html")),
+                     QDateTime::currentDateTime(), caret + 1);
+        w->offerRecovery();
+        QTest::mouseClick(recoveryBars().value(0)->findChild<QPushButton *>(QStringLiteral("RestoreButton")),
+                          Qt::LeftButton);
+        doc = w->RichEdit1->document();
+        QCOMPARE(linejoins::textBetween(*doc, 0, doc->characterCount() - 1), typed);
+        QVERIFY(doc->blockCount() > 3);
+        QCOMPARE(linejoins::userOffset(*doc, w->RichEdit1->textCursor().position()), caret + 1);
     }
 
     void severalJournalsNewestFirst()
