@@ -332,6 +332,31 @@ private Q_SLOTS:
         QCOMPARE(shapeOf(*doc()), before);
     }
 
+    // A piece whose every character is deleted leaves an empty block
+    // between two joins: still one caret place, stepped over by one key.
+    void emptiedPiece()
+    {
+        open(pageText().toUtf8());
+        const QTextBlock second = doc()->findBlockByNumber(2);
+        QTextCursor cursor(doc());
+        cursor.setPosition(second.position());
+        cursor.setPosition(second.position() + second.length() - 1, QTextCursor::KeepAnchor);
+        pane()->setTextCursor(cursor);
+        QTest::keyClick(pane(), Qt::Key_Delete);
+        QString expected = pageText();
+        expected.remove(joinOffset(), linejoins::kPieceLength);
+        QCOMPARE(userText(*doc()), expected);
+        placeCaret(joinOffset(), true);
+        QTest::keyClick(pane(), Qt::Key_Right);
+        QCOMPARE(userOffset(*doc(), pane()->textCursor().position()), joinOffset() + 1);
+        QTest::keyClick(pane(), Qt::Key_Left);
+        QTest::keyClick(pane(), Qt::Key_Left);
+        QCOMPARE(userOffset(*doc(), pane()->textCursor().position()), joinOffset() - 1);
+        placeCaret(joinOffset(), false);
+        QTest::keyClick(pane(), Qt::Key_Backspace);
+        QCOMPARE(userText(*doc()), expected.remove(joinOffset() - 1, 1));
+    }
+
     void doubleClickSelectsAWordCutByAJoin()
     {
         open(pageText().toUtf8());
