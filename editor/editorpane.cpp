@@ -143,6 +143,8 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // The document may have been swapped for one filled elsewhere.
+    linejoins::keep(document());
     if (moveAcrossJoin(event)) {
         event->accept();
         return;
@@ -185,6 +187,7 @@ QMimeData *EditorPane::createMimeDataFromSelection() const
 
 void EditorPane::insertFromMimeData(const QMimeData *source)
 {
+    linejoins::keep(document());
     if (isReadOnly() || !source || !source->hasText() || !linejoins::hasLongLine(source->text())) {
         QPlainTextEdit::insertFromMimeData(source);
         return;

@@ -4,6 +4,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -174,7 +175,9 @@ void inOneStep(QTextCursor &cursor, const std::function<void()> &edit)
 
 void keep(QTextDocument *document)
 {
-    if (!document || keeperOf(document))
+    // A document filled on a thread other than its own gets its keeper
+    // when the pane that shows it first asks (see EditorPane).
+    if (!document || document->thread() != QThread::currentThread() || keeperOf(document))
         return;
     new Keeper(document);
 }

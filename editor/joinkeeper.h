@@ -17,7 +17,8 @@ class QTextDocument;
 namespace linejoins {
 
 // Starts keeping the document's joins (once a document; the keeper goes
-// with the document).
+// with the document). Called on a thread the document does not belong to,
+// it does nothing.
 void keep(QTextDocument *document);
 
 // Inserts the text at the cursor (replacing its selection) in one undo

@@ -14,6 +14,8 @@
 #include "support/testsupport.h"
 
 #include <QClipboard>
+#include <QPlainTextDocumentLayout>
+#include <QThread>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -355,6 +357,41 @@ private Q_SLOTS:
         placeCaret(joinOffset(), false);
         QTest::keyClick(pane(), Qt::Key_Backspace);
         QCOMPARE(userText(*doc()), expected.remove(joinOffset() - 1, 1));
+    }
+
+    // A document filled on a thread of its own, as a loader does, and then
+    // shown: its joins are kept from the pane's first key on.
+    void documentFilledOnAnotherThread()
+    {
+        auto *filled = new QTextDocument;
+        QThread worker;
+        worker.start();
+        filled->moveToThread(&worker);
+        QThread *here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            filled,
+            [&] {
+                linejoins::fill(*filled, pageText());
+                filled->moveToThread(here);
+            },
+            Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+        filled->setDocumentLayout(new QPlainTextDocumentLayout(filled));
+        EditorPane shown;
+        filled->setParent(&shown);
+        shown.setDocument(filled);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(joinsHold(*filled, pageText()));
+        const auto before = shapeOf(*filled);
+        QTextCursor cursor(filled);
+        cursor.setPosition(linejoins::positionOf(*filled, joinOffset() + 2));
+        shown.setTextCursor(cursor);
+        QTest::keyClick(&shown, Qt::Key_Return);
+        QVERIFY(joinsHold(*filled, QString(pageText()).insert(joinOffset() + 2, u'\n')));
+        filled->undo();
+        QCOMPARE(shapeOf(*filled), before);
     }
 
     void doubleClickSelectsAWordCutByAJoin()
