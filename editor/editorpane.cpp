@@ -159,6 +159,23 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
 void EditorPane::mousePressEvent(QMouseEvent *event)
 {
     QPlainTextEdit::mousePressEvent(event);
+    // A triple click selects the text line and its end, which the toolkit
+    // takes to be the block's: a line held in pieces is selected whole.
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = document()->findBlock(cursor.selectionStart());
+    if (!(event->modifiers() & Qt::ShiftModifier) && cursor.hasSelection() && linejoins::isJoined(block)
+        && cursor.selectionStart() <= block.position()
+        && cursor.selectionEnd() >= block.position() + block.length() - 1) {
+        QTextBlock first = block, last = block;
+        while (linejoins::continuesLine(first))
+            first = first.previous();
+        while (linejoins::continuesLine(last.next()))
+            last = last.next();
+        cursor.setPosition(first.position());
+        cursor.setPosition(std::min(last.position() + last.length(), document()->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
     Q_EMIT mouseDown();
 }
 

@@ -405,6 +405,18 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("xyzuvw"));
     }
 
+    void tripleClickSelectsTheWholeLine()
+    {
+        open(pageText().toUtf8());
+        placeCaret(joinOffset() + 1, false);
+        pane()->ensureCursorVisible();
+        const QPoint at = pane()->cursorRect().center();
+        QTest::mouseDClick(pane()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(pane()->viewport(), Qt::LeftButton, {}, at);
+        QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), longLine() + u'\n');
+    }
+
     void copyOfEverything()
     {
         open(pageText().toUtf8());
