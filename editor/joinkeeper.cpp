@@ -32,6 +32,9 @@ public:
         connect(document, &QTextDocument::undoCommandAdded, this, [this] { m_newEdit = !m_fixing; });
         connect(document, &QTextDocument::contentsChange, this, &Keeper::noteChange);
         connect(document, &QTextDocument::contentsChanged, this, &Keeper::fix);
+        // Told after contentsChanged(), and for a document no pane shows
+        // too, which hears of no contents change.
+        connect(document, &QTextDocument::blockCountChanged, this, [this](int count) { m_blockCount = count; });
     }
 
     // While set, the edits are one edit block that the keeper may join.
@@ -66,7 +69,6 @@ private:
             return;
         if (newEdit)
             fixEdit();
-        m_blockCount = m_document->blockCount();
     }
 
     void fixEdit()
@@ -110,7 +112,7 @@ private:
     bool m_joinable = false;
     int m_from = 0;
     int m_to = 0;
-    int m_blockCount = 1;
+    int m_blockCount = m_document->blockCount();
 };
 
 Keeper *keeperOf(QTextDocument *document)
