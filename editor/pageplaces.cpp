@@ -1,8 +1,11 @@
 #include "editor/pageplaces.h"
 
+#include "editor/linejoins.h"
+
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pageplaces {
@@ -157,18 +160,32 @@ void Scanner::finishLine(QStringView line)
     m_at = 0;
 }
 
+void DocumentPlaces::readLine(const QTextBlock &first)
+{
+    m_line.clear();
+    m_pieces.clear();
+    m_last = first;
+    for (;;) {
+        m_pieces.emplace_back(m_last.position(), m_line.size());
+        m_line += m_last.text();
+        if (!linejoins::continuesLine(m_last.next()))
+            break;
+        m_last = m_last.next();
+    }
+}
+
 Place DocumentPlaces::placeAt(int position)
 {
-    if (!m_block.isValid()) {
-        m_block = m_document.firstBlock();
-        m_line = m_block.text();
-    }
-    while (position > m_block.position() + m_line.size() && m_block.next().isValid()) {
+    if (!m_last.isValid())
+        readLine(m_document.firstBlock());
+    while (position >= m_last.position() + m_last.length() && m_last.next().isValid()) {
         m_scanner.finishLine(m_line);
-        m_block = m_block.next();
-        m_line = m_block.text();
+        readLine(m_last.next());
     }
-    return m_scanner.placeAt(m_line, position - m_block.position());
+    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), position,
+                                  [](int at, const std::pair<int, qsizetype> &p) { return at < p.first; });
+    --piece;
+    return m_scanner.placeAt(m_line, piece->second + (position - piece->first));
 }
 
 } // namespace pageplaces

@@ -10,6 +10,9 @@
 #include <QStringView>
 #include <QTextBlock>
 
+#include <utility>
+#include <vector>
+
 class QTextDocument;
 
 namespace pageplaces {
@@ -52,17 +55,21 @@ private:
     qsizetype m_at = 0;               // where in the current line the scan stands
 };
 
-// The scanner over a document's blocks.
+// The scanner over a document's lines: a line held in several blocks
+// (see linejoins.h) is read as one.
 class DocumentPlaces {
 public:
     explicit DocumentPlaces(const QTextDocument &document) : m_document(document) {}
     Place placeAt(int position);
 
 private:
+    void readLine(const QTextBlock &first);
+
     const QTextDocument &m_document;
     Scanner m_scanner;
-    QTextBlock m_block;   // the line being read, invalid before the first
+    QTextBlock m_last;    // the line's last block, invalid before the first line
     QString m_line;
+    std::vector<std::pair<int, qsizetype>> m_pieces;  // each block's position and place in the line
 };
 
 } // namespace pageplaces

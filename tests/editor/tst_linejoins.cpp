@@ -259,6 +259,29 @@ private Q_SLOTS:
         QCOMPARE(m_dir->read(QStringLiteral("long.html")), bytesOf(text));
     }
 
+    // A character Windows-1251 cannot hold is written as its place needs,
+    // though a join cuts the tag that opens the place: an escape in a
+    // script whose <script> the first join cuts, a reference after it.
+    void unwritableInAScriptCutByAJoin()
+    {
+        QString line = QString(linejoins::kPieceLength - 4, u'a') + QStringLiteral("<script>var s='✓';</script>✓");
+        while (line.size() <= linejoins::kLongestPiece)
+            line += QStringLiteral(" <b>жирный</b>");
+        open(cp1251::encode(QStringLiteral("<p>\r\n")));
+        pane()->selectAll();
+        QTest::keyClick(pane(), Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(line);
+        QTest::keyClick(pane(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(doc()->blockCount() > 2);
+        QCOMPARE(doc()->firstBlock().text().right(4), QStringLiteral("<scr"));
+        trigger("save");
+        // The encoder writes a reference in markup.
+        QByteArray expected = cp1251::encode(line) + "\r\n";
+        QVERIFY(expected.contains("</script>&#10003;"));
+        expected.replace("var s='&#10003;'", "var s='\\u2713'");
+        QCOMPARE(m_dir->read(QStringLiteral("long.html")), expected);
+    }
+
     // Pasted text, and text put in through a cursor as snippets and
     // replacing do, at a join: its line breaks start lines, its long lines
     // go in pieces, and one undo takes it all back.
