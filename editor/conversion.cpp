@@ -1,5 +1,7 @@
 #include "editor/conversion.h"
 
+#include "editor/linejoins.h"
+
 #include "platform/charsetdeclaration.h"
 #include "ui/modal.h"
 
@@ -43,18 +45,18 @@ bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding 
 void declare(QPlainTextEdit &pane, textcodec::Encoding to, bool styleSheet)
 {
     QTextDocument *document = pane.document();
-    QTextCursor head(document);
-    head.setPosition(std::min(int(charsetdeclaration::kPageReach), document->characterCount() - 1),
-                     QTextCursor::KeepAnchor);
-    // One character a position: blocks are separated by U+2029 here.
-    const QString text = head.selectedText();
+    // The page's own text, a join (see linejoins.h) no character of it, as
+    // the file's first characters are.
+    const int reach = linejoins::positionOf(*document, int(charsetdeclaration::kPageReach));
+    const QString text = linejoins::textBetween(*document, 0, std::min(reach, document->characterCount() - 1));
     const charsetdeclaration::Declaration declaration = charsetdeclaration::find(text, styleSheet);
     if (!declaration.found() || textcodec::fromName(declaration.name) == to
         || declaration.name.trimmed().compare(textcodec::declaredName(to), Qt::CaseInsensitive) == 0)
         return;
     QTextCursor name(document);
-    name.setPosition(int(declaration.start));
-    name.setPosition(int(declaration.start + declaration.length), QTextCursor::KeepAnchor);
+    name.setPosition(linejoins::positionOf(*document, int(declaration.start)));
+    name.setPosition(linejoins::positionOf(*document, int(declaration.start + declaration.length)),
+                     QTextCursor::KeepAnchor);
     name.insertText(textcodec::declaredName(to));
 }
 

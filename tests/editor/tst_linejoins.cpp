@@ -14,6 +14,7 @@
 #include "support/testsupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QPlainTextDocumentLayout>
 #include <QThread>
 #include <QTextBlock>
@@ -280,6 +281,34 @@ private Q_SLOTS:
         QVERIFY(expected.contains("</script>&#10003;"));
         expected.replace("var s='&#10003;'", "var s='\\u2713'");
         QCOMPARE(m_dir->read(QStringLiteral("long.html")), expected);
+    }
+
+    // Save As in another encoding rewrites the page's declaration, though
+    // a join has come to cut it.
+    void declarationCutByAJoin()
+    {
+        QString line = QString(4071, u'a') + QStringLiteral("<meta charset=windows-1251>ж");
+        while (line.size() <= linejoins::kLongestPiece)
+            line += QStringLiteral(" <b>жирный</b>");
+        open(cp1251::encode(line + QStringLiteral("\r\n")));
+        // The first join falls in "windows-1251"; twelve characters out
+        // before it, so the declaration is no longer where the file had it.
+        QTextCursor cursor(doc());
+        cursor.setPosition(12, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        QVERIFY(doc()->firstBlock().text().endsWith(QStringLiteral("charset=windows-125")));
+        ModalScript answers;
+        answers.then([&](QDialog &dialog) {
+            auto *box = dialog.findChild<QComboBox *>(QStringLiteral("EncodingBox"));
+            if (!box)
+                return int(QDialog::Rejected);
+            box->setCurrentIndex(box->findText(QStringLiteral("UTF-8")));
+            return chooseFile(m_dir->file(QStringLiteral("utf8.html")))(dialog);
+        });
+        trigger("savepage");
+        QCOMPARE(answers.pending(), 0);
+        const QString saved = line.mid(12).replace(QStringLiteral("windows-1251"), QStringLiteral("utf-8"));
+        QCOMPARE(m_dir->read(QStringLiteral("utf8.html")), (saved + QStringLiteral("\r\n")).toUtf8());
     }
 
     // Pasted text, and text put in through a cursor as snippets and
