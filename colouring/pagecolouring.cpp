@@ -1,6 +1,7 @@
 #include "colouring/pagecolouring.h"
 
 #include "colouring/palette.h"
+#include "editor/panedocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
@@ -63,15 +64,32 @@ void setFormatsKeepingLines(QTextLayout *layout, const QList<QTextLayout::Format
 } // namespace
 
 PageColouring::PageColouring(QPlainTextEdit *pane, std::function<QString()> fileName)
-    : QObject(pane), m_pane(pane), m_doc(pane->document()), m_fileName(std::move(fileName))
+    : QObject(pane), m_pane(pane), m_doc(nullptr), m_fileName(std::move(fileName))
 {
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, &PageColouring::stateSlice);
-    connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
     m_pane->viewport()->installEventFilter(this);
+    panedocument::onReplaced(*pane, this, [this](QTextDocument *document) { bind(document); });
+    bind(pane->document());
+}
+
+// Every state is read afresh, as after the whole text was replaced.
+void PageColouring::bind(QTextDocument *document)
+{
+    if (m_doc)
+        disconnect(m_doc, nullptr, this, nullptr);
+    m_doc = document;
+    connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
     m_language = pagelexer::languageOf(m_fileName());
     m_blockCount = m_doc->blockCount();
+    m_next = 0;
     m_end = m_blockCount;
+    m_colouredFirst = 0;
+    m_colouredLast = -1;
+    m_guessedFrom = -1;
+    m_screen = {};
+    m_fresh = {};
+    m_guess = {};
     startIdle();
 }
 

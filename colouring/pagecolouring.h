@@ -37,8 +37,8 @@ class PageColouring : public QObject {
     Q_OBJECT
 public:
     // fileName gives the name of the file on show whenever the kind of
-    // page matters (Open and Save As change it). The pane keeps its
-    // document for the object's life.
+    // page matters (Open and Save As change it). Follows the pane's
+    // document when Open replaces it (see editor/panedocument.h).
     PageColouring(QPlainTextEdit *pane, std::function<QString()> fileName);
 
     // Whether every block's end state is known and no idle work is left.
@@ -59,6 +59,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bind(QTextDocument *document);
     void contentsChanged(int position, int removed, int added);
     void recolourEdit(const QTextBlock &first, const QTextBlock &last);
     bool checkLanguage();

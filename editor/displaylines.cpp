@@ -1,5 +1,7 @@
 #include "editor/displaylines.h"
 
+#include "editor/panedocument.h"
+
 #include <QDeadlineTimer>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -86,16 +88,27 @@ int lineIndexAt(const QTextLayout *layout, int inBlock)
 } // namespace
 
 DisplayLines::DisplayLines(QPlainTextEdit *pane)
-    : QObject(pane), m_pane(pane), m_doc(pane->document()),
-      m_layout(qobject_cast<QPlainTextDocumentLayout *>(pane->document()->documentLayout()))
+    : QObject(pane), m_pane(pane), m_doc(nullptr), m_layout(nullptr)
 {
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, &DisplayLines::countSlice);
+    connect(m_pane, &QPlainTextEdit::cursorPositionChanged, this, &DisplayLines::keepCaretBlockShaped);
+    panedocument::onReplaced(*pane, this, [this](QTextDocument *document) { bind(document); });
+    bind(pane->document());
+}
+
+void DisplayLines::bind(QTextDocument *document)
+{
+    if (m_doc) {
+        disconnect(m_doc, nullptr, this, nullptr);
+        disconnect(m_layout, nullptr, this, nullptr);
+    }
+    m_doc = document;
+    m_layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
     connect(m_doc, &QTextDocument::contentsChange, this, &DisplayLines::contentsChanged);
     // A width, font or option change resets every block's layout and
     // announces it as an update of the whole document.
     connect(m_layout, &QAbstractTextDocumentLayout::update, this, &DisplayLines::startIdle);
-    connect(m_pane, &QPlainTextEdit::cursorPositionChanged, this, &DisplayLines::keepCaretBlockShaped);
     uncountAll();
 }
 

@@ -33,7 +33,8 @@ class QTextDocument;
 class DisplayLines : public QObject {
     Q_OBJECT
 public:
-    // The pane keeps its document for the object's life.
+    // Follows the pane's document when Open replaces it (see
+    // editor/panedocument.h).
     explicit DisplayLines(QPlainTextEdit *pane);
 
     // x = column within the displayed line, y = displayed line, both from 0.
@@ -68,6 +69,7 @@ private:
     // Block numbers [first, end) whose line counts are not known.
     using Range = std::pair<int, int>;
 
+    void bind(QTextDocument *document);
     void contentsChanged(int position, int removed, int added);
     void startIdle();
     void countSlice();

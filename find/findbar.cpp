@@ -1,5 +1,6 @@
 #include "find/findbar.h"
 
+#include "editor/panedocument.h"
 #include "find/documentsearch.h"
 
 #include <QAction>
@@ -78,7 +79,12 @@ FindBar::FindBar(QPlainTextEdit *pane, QWidget *parent)
         m_actions << action;
     }
 
-    connect(pane->document(), &QTextDocument::contentsChange, this, [this] { m_text.clear(); });
+    const auto bind = [this](QTextDocument *document) {
+        m_text.clear();
+        connect(document, &QTextDocument::contentsChange, this, [this] { m_text.clear(); });
+    };
+    bind(pane->document());
+    panedocument::onReplaced(*pane, this, bind);
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(kTypingPauseMs);
     // As you type, from the start of what is selected: a longer word

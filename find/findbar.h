@@ -28,7 +28,8 @@ struct Match;
 class FindBar : public QWidget {
     Q_OBJECT
 public:
-    // The pane keeps its document for the bar's life.
+    // Follows the pane's document when Open replaces it (see
+    // editor/panedocument.h).
     FindBar(QPlainTextEdit *pane, QWidget *parent);
 
     // The keys, for the window to answer wherever its focus is.

@@ -1,6 +1,7 @@
 #include "recovery/journal.h"
 
 #include "editor/linejoins.h"
+#include "editor/panedocument.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
 #include "platform/statepaths.h"
@@ -34,6 +35,21 @@ Journal::Journal(QPlainTextEdit *pane, std::function<Page()> page, QObject *pare
     connect(&m_timer, &QTimer::timeout, this, &Journal::startCopy);
     connect(m_document, &QTextDocument::contentsChange, this, &Journal::edited);
     connect(m_document, &QTextDocument::modificationChanged, this, &Journal::modificationChanged);
+    panedocument::onReplaced(*pane, this, [this](QTextDocument *document) { bind(document); });
+}
+
+// Open put a document of its own in the pane: a copy of the old one under
+// way stops, and the journal goes or stays by the new one's modified mark,
+// as after a change of it.
+void Journal::bind(QTextDocument *document)
+{
+    disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    connect(m_document, &QTextDocument::contentsChange, this, &Journal::edited);
+    connect(m_document, &QTextDocument::modificationChanged, this, &Journal::modificationChanged);
+    m_copy.reset();
+    ++m_revision;
+    modificationChanged(m_document->isModified());
 }
 
 Journal::~Journal()

@@ -41,6 +41,8 @@ public:
         QString encoding;
     };
 
+    // Follows the pane's document when Open replaces it (see
+    // editor/panedocument.h).
     Journal(QPlainTextEdit *pane, std::function<Page()> page, QObject *parent = nullptr);
     ~Journal() override;
 
@@ -67,6 +69,7 @@ Q_SIGNALS:
 private:
     struct Worker;
 
+    void bind(QTextDocument *document);
     void edited();
     void modificationChanged(bool modified);
     void schedule();
