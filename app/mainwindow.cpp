@@ -3,12 +3,14 @@
 
 #include "actions/scriptactionsdialog.h"
 #include "app/aboutbox.h"
+#include "app/pageopening.h"
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
 #include "editor/linejoins.h"
 #include "editor/conversion.h"
 #include "editor/pagefile.h"
+#include "editor/panedocument.h"
 #include "editor/previewcopy.h"
 #include "find/findbar.h"
 #include "find/gotoline.h"
@@ -301,6 +303,9 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The page on its way goes; the one on show is asked about as ever.
+    if (m_opening)
+        m_opening->cancel();
     if (!confirmDiscard()) {
         event->ignore();
         return;
@@ -449,29 +454,48 @@ void MainWindow::newPage()
 
 void MainWindow::openPage()
 {
+    if (m_opening)
+        return;
     guarded([&] {
         if (!confirmDiscard() || !filedialogs::run(*openDialog())) {
             RichEdit1->setFocus();
             return;
         }
         const QString path = openDialog()->selectedFiles().value(0);
-        // The file is read before the pane is touched, so a file that
-        // cannot be read leaves the page as it was.
+        // The file is read into a document of its own before the pane is
+        // touched, so a file that cannot be read, or an Open cancelled,
+        // leaves the page as it was.
         const auto identity = fileidentity::of(path);
-        const pagefile::Page page = pagefile::read(path);
-        // As setPlainText() would, with long lines held in pieces: the
-        // caret at the start, no undo history.
-        linejoins::fill(*RichEdit1->document(), page.text);
-        RichEdit1->setTextCursor(QTextCursor(RichEdit1->document()));
-        m_format = page.detected.format;
-        setPanelText(0, conversion::describe(page.detected));
-        m_fileName = path;
-        m_knownFile.remember(path, identity);
-        RichEdit1->document()->setModified(false);
-        setPanelText(1, QString());
-        rememberSavedName();
-        RichEdit1->setFocus();
+        m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this);
+        connect(m_opening.get(), &PageOpening::finished, this,
+                [this, path, identity] { finishOpening(path, identity); });
+        m_opening->start();
     });
+}
+
+void MainWindow::finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity)
+{
+    // It goes once its signal is over.
+    PageOpening *opening = m_opening.release();
+    opening->deleteLater();
+    guarded([&] {
+        PageLoader::Loaded page = opening->take();
+        if (page.document) {
+            // The colouring takes the page's kind from the name as the
+            // document comes in.
+            m_fileName = path;
+            panedocument::replace(*RichEdit1, std::move(page.document));
+            m_format = page.detected.format;
+            setPanelText(0, conversion::describe(page.detected));
+            m_knownFile.remember(path, identity);
+            RichEdit1->document()->setModified(false);
+            setPanelText(1, QString());
+            rememberSavedName();
+            updateEditActions();
+        }
+    });
+    activateWindow();
+    RichEdit1->setFocus();
 }
 
 bool MainWindow::saveUnderNewName()

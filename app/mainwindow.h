@@ -19,6 +19,7 @@ class FindBar;
 class IniFile;
 class QComboBox;
 class MetadataDialog;
+class PageOpening;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -52,6 +53,8 @@ public:
     void setPanelText(int index, const QString &text);
 
     const QString &currentFileName() const { return m_fileName; }
+    // An Open has chosen its file and not yet put the page in.
+    bool isOpening() const { return bool(m_opening); }
 
     // Offers back, in bars above the pane, the text that runs which ended
     // without closing left in their journals; start-up calls it once the
@@ -116,6 +119,7 @@ private:
     void markSaved();
     void rememberSavedName();
     bool writePage(const QString &path);
+    void finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity);
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<IniFile> m_options;
@@ -130,6 +134,7 @@ private:
     QString m_fileName;
     KnownFile m_knownFile;   // the file as Open or Save last saw it
     Recovery *m_recovery = nullptr;
+    std::unique_ptr<PageOpening> m_opening;   // an Open under way
     bool m_askForName = false;   // the page is a recovered journal's text
 
     std::unique_ptr<SnippetStore> m_snippetStore;

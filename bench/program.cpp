@@ -57,6 +57,9 @@ void openInProgram(const QString &path)
     // Nothing to ask about: the page on show is the bench's own.
     mainWindow()->RichEdit1->document()->setModified(false);
     mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
+    // A big page comes in while the window answers.
+    while (mainWindow()->isOpening())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     modal::setResponder({});
 }
 

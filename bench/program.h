@@ -21,7 +21,8 @@ void startProgram();
 void stopProgram();
 MainWindow *mainWindow();
 
-// The program's File > Open of the page at path, the dialog answered.
+// The program's File > Open of the page at path, the dialog answered,
+// until the page is in.
 void openInProgram(const QString &path);
 // The page at path on show, as opened and laid out: opened again unless
 // it is already, unchanged.

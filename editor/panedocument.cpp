@@ -1,8 +1,14 @@
 #include "editor/panedocument.h"
 
+#include "editor/linejoins.h"
+
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextDocument>
+#include <QThread>
 
 namespace panedocument {
 
@@ -38,15 +44,84 @@ Notifier &notifier(QPlainTextEdit &pane)
 
 } // namespace
 
-void replace(QPlainTextEdit &pane, QTextDocument *document)
+Incoming::Incoming(QPlainTextEdit &pane)
+    : m_document(std::make_unique<QTextDocument>()), m_home(pane.thread()), m_width(pane.viewport()->width())
+{
+    const QTextDocument &like = *pane.document();
+    m_document->setDefaultFont(like.defaultFont());
+    m_document->setDefaultTextOption(like.defaultTextOption());
+    m_document->setDocumentMargin(like.documentMargin());
+    // Two blocks: emptying them for the fill is then a change of the block
+    // count, which the layout takes without laying out the block left. A
+    // block laid out on the filling thread would keep fonts of that
+    // thread's, which go when it ends.
+    m_document->setPlainText(QStringLiteral("\n"));
+    m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
+    m_view = std::make_unique<QPlainTextEdit>();
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setLineWrapMode(pane.lineWrapMode());
+    // What the view lays out at is its viewport's width, set here as the
+    // view is never shown.
+    m_view->viewport()->resize(pane.viewport()->size());
+    m_view->setDocument(m_document.get());
+}
+
+Incoming::~Incoming()
+{
+    // The view first: it lets the document's layout go as it goes.
+    m_view.reset();
+    m_document.reset();
+}
+
+void Incoming::moveTo(QThread *thread)
+{
+    m_document->moveToThread(thread);
+}
+
+void Incoming::fill(const QString &text)
+{
+    // A block alone in the document is laid out at once as it changes:
+    // a text of one line is left to the pane's thread.
+    if (!text.contains(u'\n')) {
+        m_onHome = text;
+        m_fillOnHome = true;
+        return;
+    }
+    // Nothing on the pane's thread hears of the fill: the hidden view and
+    // its scroll bars would answer there while the text goes on changing.
+    const QSignalBlocker quietDocument(m_document.get());
+    const QSignalBlocker quietLayout(m_document->documentLayout());
+    linejoins::fill(*m_document, text);
+}
+
+void Incoming::sendHome()
+{
+    if (m_document->thread() != m_home)
+        m_document->moveToThread(m_home);
+}
+
+void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming)
 {
     Notifier &tell = notifier(pane);
+    if (incoming->m_fillOnHome)
+        linejoins::fill(*incoming->m_document, std::exchange(incoming->m_onHome, QString()));
+    QTextDocument *document = incoming->m_document.release();
     QTextDocument *old = pane.document();
     // Out of the pane's hands, so that its followers still have the old
     // document, whole, until they have bound themselves to the new one.
     old->setParent(nullptr);
     document->setParent(&pane);
     pane.setDocument(document);
+    // The hidden view goes, and the layout has no view laid out but the
+    // pane's; a pane that changed its width meanwhile lays the page out.
+    const int width = incoming->m_width;
+    incoming.reset();
+    if (pane.viewport()->width() != width)
+        pane.setDocument(document);
+    // Laying out would have had it painted; the new page is painted all
+    // the same.
+    pane.viewport()->update();
     Q_EMIT tell.replaced(document);
     if (old != tell.first()) {
         delete old;

@@ -6,19 +6,58 @@
 // binds itself again to the new one when it is told.
 
 #include <QMetaObject>
+#include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 class QPlainTextEdit;
 class QTextDocument;
+class QThread;
 
 namespace panedocument {
 
-// Gives the pane `document`, which lives on the pane's thread and is laid
-// out by a QPlainTextDocumentLayout, and deletes the one it had; then
-// tells every follower. The pane becomes the document's parent.
-void replace(QPlainTextEdit &pane, QTextDocument *document);
+// A document on its way into the pane: made on the pane's thread, filled
+// on another, then given to the pane with replace().
+//
+// A QPlainTextEdit that takes a document lays the whole of it out afresh
+// unless another view of it is already laid out at least as wide: on a
+// 200 MB page of 2,000,000 lines that made a QTextLayout for every block,
+// 550 ms on the interface thread and 656 MB. So a hidden view at the
+// pane's width takes the document while it is still empty, and goes once
+// the pane has it: the pane then lays out only what it shows, and a later
+// change of its width lays the page out as ever.
+class Incoming {
+public:
+    explicit Incoming(QPlainTextEdit &pane);
+    ~Incoming();
+    Incoming(const Incoming &) = delete;
+    Incoming &operator=(const Incoming &) = delete;
+
+    // Hands the document to the thread that fills it.
+    void moveTo(QThread *thread);
+    // On that thread: the page's text (lines separated by '\n') in place of
+    // the document's, with linejoins::fill.
+    void fill(const QString &text);
+    // On that thread, filled or not: the document back to the pane's.
+    void sendHome();
+
+private:
+    friend void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming);
+
+    std::unique_ptr<QTextDocument> m_document;
+    std::unique_ptr<QPlainTextEdit> m_view;
+    QThread *m_home;
+    int m_width;
+    // A text of one line: filled on the pane's thread (see fill()).
+    QString m_onHome;
+    bool m_fillOnHome = false;
+};
+
+// Gives the pane the document, deletes the one it had, and tells every
+// follower. The pane becomes the document's parent.
+void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming);
 
 // Calls `rebind` with the pane's new document after every replace(),
 // while `receiver` lives.

@@ -45,6 +45,8 @@ class TestHostile : public QObject {
         QElapsedTimer timer;
         timer.start();
         w->control<QAction>("Action1")->trigger();
+        if (!testsupport::waitForOpen())
+            return {};
         if (openMs)
             *openMs = timer.elapsed();
         w->control<QAction>("savepage")->trigger();

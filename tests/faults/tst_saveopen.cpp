@@ -44,6 +44,8 @@ class TestSaveOpen : public ProgramTest {
         if (refused)
             answers.then(pressButton(QStringLiteral("OK")));
         w->control<QAction>("Action1")->trigger();
+        if (!testsupport::waitForOpen())
+            return {QStringLiteral("the Open never ended")};
         return answers.shown().mid(1);
     }
 

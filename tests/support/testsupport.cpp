@@ -216,6 +216,11 @@ bool showMainWindow()
     return true;
 }
 
+bool waitForOpen()
+{
+    return QTest::qWaitFor([] { return !mainWindow()->isOpening(); }, 120000);
+}
+
 ModalScript::ModalScript()
 {
     modal::setResponder([this](QDialog &dialog) {

@@ -69,6 +69,11 @@ template <class T> T *dialogControl(LazyForm *window, const char *name)
 // its pane, as a user finds it; false when the window never became active.
 bool showMainWindow();
 
+// Waits until the main window's Open has put its page in, or given it up:
+// a page of 2 MB or more comes in while the window goes on answering.
+// False when it had not after two minutes.
+bool waitForOpen();
+
 // The fixture of the tests that drive the program's windows: before each
 // test function a fresh data directory (a copy of the shipped data, or
 // empty) as the current directory and the windows as start-up makes them,

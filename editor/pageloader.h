@@ -1,0 +1,62 @@
+#pragma once
+// Open's reading of a page and the filling of a document with it, on a
+// thread of its own, while the page on show stays as it is until the new
+// document takes its place (see panedocument.h).
+//
+// The file is read and decoded as pagefile::read does it, and the document
+// is filled with one linejoins::fill of the whole text, which leaves the
+// document's buffer holding the text as one run in order: find and Save
+// read it there in place. A document no widget shows may be filled on any
+// thread; it comes back to the pane's when it is done.
+
+#include "editor/panedocument.h"
+#include "platform/textcodec.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPlainTextEdit;
+class QThread;
+
+class PageLoader : public QObject {
+    Q_OBJECT
+public:
+    // pane: where the page is to go, on this thread.
+    PageLoader(const QString &path, QPlainTextEdit &pane, QObject *parent = nullptr);
+    // Waits for the thread.
+    ~PageLoader() override;
+
+    // Waits at most `ms` milliseconds (-1: for as long as it takes) for the
+    // end; whether it has come.
+    bool wait(int ms);
+
+    // Once finished: the document for panedocument::replace(), and what
+    // the file's bytes said. Throws what reading the file threw (see
+    // pagefile::read).
+    struct Loaded {
+        std::unique_ptr<panedocument::Incoming> document;
+        textcodec::Detected detected;
+    };
+    Loaded take();
+
+    // Lets the thread run to its end unwatched: its page is dropped, and
+    // the loader goes once the thread has ended.
+    static void abandon(std::unique_ptr<PageLoader> loader);
+
+    // A test seam: runs on the loader's thread before the file is read.
+    static void setBeforeReadForTests(std::function<void()> hook);
+
+Q_SIGNALS:
+    // The thread has ended (take() has the page or the error).
+    void finished();
+
+private:
+    struct State;
+    // Let go on this thread alone, after the thread has ended: the
+    // document's hidden view is a widget.
+    std::shared_ptr<State> m_state;
+    QThread *m_thread;
+};
