@@ -1,0 +1,270 @@
+// Open of a page that comes in while the window goes on answering: the
+// progress dialog and its "Отмена", and the page on show when the new one
+// is in (find, colouring, the line count and the journal with it).
+//
+// The sizes and times that make an Open go on in the background are set
+// low here, and the loader's thread waits at a gate before it reads, so
+// that the dialog is on the screen for as long as a test needs it.
+
+#include "app/mainwindow.h"
+#include "app/pageopening.h"
+#include "editor/editorpane.h"
+#include "editor/pageloader.h"
+#include "recovery/journal.h"
+#include "recovery/recovery.h"
+#include "support/recoverysupport.h"
+#include "support/testsupport.h"
+
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+// Markup on short lines, one line that wraps many times at the pane's
+// width, and a word to find on the last line.
+QByteArray newPage()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "<tr><td class=\"c\">\xF1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(i) + "</td></tr>\r\n";
+    bytes += "<p>";
+    for (int i = 0; i < 300; ++i)
+        bytes += "word ";
+    bytes += "</p>\r\n<!-- the needle at the end -->\r\n";
+    return bytes;
+}
+
+// The text the pane shows for the bytes: Windows-1251, lines joined by LF.
+QString textOf(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    for (QChar &c : text)
+        if (c.unicode() >= 0xC0)
+            c = QChar(c.unicode() - 0xC0 + 0x410);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.chop(1);
+    return text;
+}
+
+// What the user sees of the page: the colours the blocks' layouts carry,
+// one character a coloured run, block by block, and the caret panel at
+// the page's end.
+struct Seen {
+    QStringList colours;
+    QString caretAtEnd;
+    bool operator==(const Seen &) const = default;
+};
+
+} // namespace
+
+class TestPageOpening : public ProgramTest {
+    Q_OBJECT
+
+    // The loader's thread waits here before it reads.
+    std::shared_ptr<QSemaphore> m_gate;
+
+    QProgressDialog *dialog() const { return w->findChild<QProgressDialog *>(QStringLiteral("OpenProgress")); }
+    QString text() const { return recoverytest::paneText(w->RichEdit1); }
+    void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
+
+    // Open of the file through the real command, left to come in in the
+    // background; the answers go to the dialogs Open asks first.
+    void startOpen(const QString &path, ModalScript &answers)
+    {
+        answers.then(chooseFile(path));
+        PageOpening::setThresholdsForTests(0, 0);
+        trigger("Action1");
+    }
+
+    void openAtOnce(const QString &path)
+    {
+        ModalScript answers;
+        answers.then(chooseFile(path));
+        trigger("Action1");
+        QVERIFY(!w->isOpening());
+    }
+
+    Seen seen()
+    {
+        EditorPane *pane = w->RichEdit1;
+        Seen out;
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        // The panel follows the caret on the next key.
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        out.caretAtEnd = w->panelText(2);
+        pane->moveCursor(QTextCursor::Start);
+        // As the pane paints of itself, unforced.
+        QTest::qWaitFor([&] { return !pane->document()->firstBlock().layout()->formats().isEmpty(); });
+        for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
+            QString runs;
+            for (const QTextLayout::FormatRange &r : b.layout()->formats())
+                runs += r.format.foreground().color().name() + u'@' + QString::number(r.start) + u'+'
+                        + QString::number(r.length) + u' ';
+            out.colours << runs;
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_gate = std::make_shared<QSemaphore>();
+        PageLoader::setBeforeReadForTests([gate = m_gate] { gate->acquire(); });
+        start();
+    }
+
+    void cleanup()
+    {
+        // A failed test may leave the thread at the gate.
+        m_gate->release(10);
+        stop();
+        PageLoader::setBeforeReadForTests({});
+        PageOpening::setThresholdsForTests(2 << 20, 1000);
+    }
+
+    // "Отмена" (or Escape) leaves the page on show as it was: its text,
+    // file name, modified mark, caret and undo; and a save writes it, not
+    // the new one.
+    void cancelLeavesThePage_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelLeavesThePage()
+    {
+        QFETCH(bool, byEscape);
+        m_gate->release();
+        m_dir->write(QStringLiteral("old.html"), "<p>old</p>\r\n");
+        openAtOnce(m_dir->file(QStringLiteral("old.html")));
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->RichEdit1, QStringLiteral("typed"));
+        QTest::keyClick(w->RichEdit1, Qt::Key_Left);
+        const QString before = text();
+        const int caret = w->RichEdit1->textCursor().position();
+        QCOMPARE(before, QStringLiteral("<p>old</p>typed"));
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+
+        m_dir->write(QStringLiteral("new.html"), newPage());
+        {
+            ModalScript answers;
+            answers.then(pressButton(QStringLiteral("Не сохранять")));
+            startOpen(m_dir->file(QStringLiteral("new.html")), answers);
+            QVERIFY(w->isOpening());
+            QTRY_VERIFY(dialog() && dialog()->isVisible());
+        }
+        QCOMPARE(dialog()->labelText(), QStringLiteral("Открытие страницы…"));
+        QVERIFY(dialog()->isModal());
+        auto *cancel = dialog()->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        // Nothing reaches the page on show meanwhile.
+        QTest::keyClicks(w->RichEdit1, QStringLiteral("zz"));
+        QCOMPARE(text(), before);
+
+        if (byEscape)
+            QTest::keyClick(dialog(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!w->isOpening());
+        m_gate->release();
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(text(), before);
+        QCOMPARE(w->RichEdit1->textCursor().position(), caret);
+        QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("old.html")));
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+        QVERIFY(w->RichEdit1->document()->isModified());
+        QVERIFY(w->control<QAction>("EditUndo1")->isEnabled());
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QVERIFY(w->RichEdit1->hasFocus());
+
+        {
+            ModalScript none;
+            trigger("save");
+        }
+        QCOMPARE(m_dir->read(QStringLiteral("old.html")), QByteArray("<p>old</p>typed\r\n"));
+        while (w->RichEdit1->document()->isUndoAvailable())
+            trigger("EditUndo1");
+        QCOMPARE(text(), QStringLiteral("<p>old</p>"));
+    }
+
+    // The page comes in once read: the window active, the focus in the
+    // pane, the page unmodified and without undo, and find, the status bar
+    // and the journal on the new page.
+    void thePageComesIn()
+    {
+        const QByteArray bytes = newPage();
+        m_dir->write(QStringLiteral("new.html"), bytes);
+        {
+            ModalScript answers;
+            startOpen(m_dir->file(QStringLiteral("new.html")), answers);
+            QTRY_VERIFY(dialog() && dialog()->isVisible());
+            m_gate->release();
+            QVERIFY(waitForOpen());
+        }
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(text(), textOf(bytes));
+        QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("new.html")));
+        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+        QCOMPARE(w->panelText(1), QString());
+        QVERIFY(!w->RichEdit1->document()->isModified());
+        QVERIFY(!w->control<QAction>("EditUndo1")->isEnabled());
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QVERIFY(w->RichEdit1->hasFocus());
+
+        QTest::keyClick(w->RichEdit1, Qt::Key_F, Qt::ControlModifier);
+        auto *field = w->findChild<QLineEdit *>(QStringLiteral("FindText"));
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("needle"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(w->RichEdit1->textCursor().selectedText(), QStringLiteral("needle"));
+        QCOMPARE(w->RichEdit1->textCursor().selectionStart(), textOf(bytes).indexOf(QStringLiteral("needle")));
+
+        // An edit of the new page: modified, and journaled as it is now.
+        w->RichEdit1->setFocus();
+        QTest::keyClick(w->RichEdit1, Qt::Key_X);
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+        QVERIFY(w->control<QAction>("EditUndo1")->isEnabled());
+        w->findChild<Recovery *>()->journal()->writeNow();
+        const QString expected = text();
+        QVERIFY(expected.contains(u'x'));
+        QTRY_VERIFY(std::ranges::any_of(recoverytest::journals(), [&](const QString &name) {
+            return recoverytest::parseJournal(recoverytest::readJournal(name)).text == expected;
+        }));
+    }
+
+    // A page that came in in the background is coloured and its wrapped
+    // lines counted as one opened at once.
+    void seenAsIfOpenedAtOnce()
+    {
+        m_gate->release();
+        m_dir->write(QStringLiteral("new.html"), newPage());
+        openAtOnce(m_dir->file(QStringLiteral("new.html")));
+        const Seen atOnce = seen();
+        QVERIFY(!atOnce.colours.value(0).isEmpty());
+        QVERIFY(!atOnce.caretAtEnd.startsWith(u'~'));
+        // More lines than the page has: the long one wraps.
+        QVERIFY2(atOnce.caretAtEnd.section(u' ', 0, 0).toInt() > 43, qPrintable(atOnce.caretAtEnd));
+
+        trigger("Action2");
+        m_gate->release();
+        {
+            ModalScript answers;
+            startOpen(m_dir->file(QStringLiteral("new.html")), answers);
+            QVERIFY(waitForOpen());
+        }
+        QCOMPARE(seen(), atOnce);
+    }
+};
+
+QTEST_MAIN(TestPageOpening)
+#include "tst_pageopening.moc"
