@@ -68,6 +68,10 @@ void caretCost(const Workspace &ws, QPlainTextEdit *bare);
 // In fresh processes: this program run again with --child.
 void startupFigure(const Workspace &ws);
 void rssFigure(const Workspace &ws);
+// Open of a 200 MB page: its time beside setPlainText of its text, the
+// longest the window went unanswered, and the peak memory beside the
+// text's size.
+void openBigFigure(const Workspace &ws);
 int runChild(int argc, char **argv);
 
 } // namespace bench

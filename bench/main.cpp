@@ -4,8 +4,8 @@
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
 //                                preview_20mb, codec, utf8, caret_text_end, insert_20mb,
-//                                startup, rss_20mb, long_line_key, long_line_20mb,
-//                                max_stall,
+//                                startup, rss_20mb, open_200mb, long_line_key,
+//                                long_line_20mb, max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
 //                                replace_all_20mb, find_typing_stall)
@@ -62,6 +62,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"insert_20mb", [&] { insertFigure(ws, bare); }},
         {"startup", [&] { startupFigure(ws); }},
         {"rss_20mb", [&] { rssFigure(ws); }},
+        {"open_200mb", [&] { openBigFigure(ws); }},
         {"long_line_key", [&] { longLineFigure(ws, bare); }},
         {"long_line_20mb", [&] { longLine20mbFigure(ws); }},
         {"max_stall", [&] { maxStallFigure(ws); }},

@@ -67,16 +67,31 @@ QString both(const Medians &m, const QString &unit, int decimals)
         .arg(unit);
 }
 
-double peakRssMb()
+namespace {
+
+// A figure of /proc/self/status given in kB ("VmHWM:"), in MB.
+double statusMb(QByteArrayView field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
+}
+
+} // namespace
+
+double peakRssMb()
+{
+    return statusMb("VmHWM:");
+}
+
+double residentMb()
+{
+    return statusMb("VmRSS:");
 }
 
 StallProbe::StallProbe()

@@ -40,6 +40,8 @@ QString both(const Medians &m, const QString &unit, int decimals = 1);
 
 // The process's peak resident memory so far, in MB.
 double peakRssMb();
+// The process's resident memory now, in MB.
+double residentMb();
 
 // The longest gap between the turns of a 1 ms timer since start(): how
 // long the window went unanswered.

@@ -4,6 +4,7 @@
 
 #include "bench/figures.h"
 #include "bench/measure.h"
+#include "bench/pages.h"
 #include "bench/program.h"
 
 #include "app/mainwindow.h"
@@ -13,6 +14,7 @@
 #include "platform/datapaths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -26,8 +28,9 @@ namespace bench {
 
 namespace {
 
-// Runs this program as a child in the run's folder; its one number.
-double child(const Workspace &ws, const QStringList &arguments)
+// Runs this program as a child in the run's folder; the numbers it prints
+// on its one line (none when it failed).
+QList<double> childNumbers(const Workspace &ws, const QStringList &arguments)
 {
     QProcess process;
     process.setWorkingDirectory(ws.folder);
@@ -35,8 +38,17 @@ double child(const Workspace &ws, const QStringList &arguments)
     process.start(QCoreApplication::applicationFilePath(),
                   QStringList{QStringLiteral("--child")} + arguments);
     if (!process.waitForFinished(300000) || process.exitCode() != 0)
-        return 0;
-    return process.readAllStandardOutput().trimmed().toDouble();
+        return {};
+    QList<double> numbers;
+    for (const QByteArray &word : process.readAllStandardOutput().simplified().split(' '))
+        numbers << word.toDouble();
+    return numbers;
+}
+
+// Runs this program as a child in the run's folder; its one number.
+double child(const Workspace &ws, const QStringList &arguments)
+{
+    return childNumbers(ws, arguments).value(0);
 }
 
 Medians children(const Workspace &ws, int rounds, const QStringList &program, const QStringList &floor)
@@ -134,7 +146,82 @@ int rssChild(bool program, const QString &path, const QString &size, int argc, c
     return 0;
 }
 
+// The pane's open of the page at path in a fresh process: the program's
+// Open, from the command to the page on show, and its longest stall, peak
+// memory and memory with the New page before it; or the bare pane's
+// setPlainText of the same text, read and decoded before the clock starts.
+int openBigChild(bool program, const QString &path, const QString &size, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!program) {
+        QPlainTextEdit pane;
+        pane.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        pane.resize(parseSize(size));
+        pane.show();
+        waitUntilPainted(pane.viewport());
+        QString text;
+        {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            text = cp1251::decodeLines(file.readAll());
+        }
+        const double ms = timeMs([&] {
+            pane.setPlainText(text);
+            showNow();
+        });
+        std::printf("%f\n", ms);
+        return 0;
+    }
+    startProgram();
+    waitUntilPainted(mainWindow()->RichEdit1->viewport());
+    const double before = residentMb();
+    StallProbe probe;
+    probe.start();
+    const double ms = timeMs([&] {
+        openInProgram(path);
+        showNow();
+    });
+    const double stall = probe.longestMs();
+    const bool opened = mainWindow()->currentFileName() == path;
+    std::printf("%f %f %f %f\n", ms, stall, peakRssMb(), opened ? before : -1);
+    stopProgram();
+    return 0;
+}
+
 } // namespace
+
+void openBigFigure(const Workspace &ws)
+{
+    // Ten times the 20 MB page: 2,000,000 lines.
+    const QString path = QDir(ws.folder).filePath(QStringLiteral("page-200mb.html"));
+    if (!writeFile(path, ws.page.repeated(10)))
+        return;
+    const double textMb = double(ws.text.size() + 1) * 10 * 2 / (1024 * 1024);
+    QList<double> times, floors, stalls, peaks;
+    bool opened = true;
+    for (int i = 0; i < 3; ++i) {
+        const QList<double> p = childNumbers(ws, {QStringLiteral("open-big-program"), path});
+        opened = opened && p.size() == 4 && p[3] >= 0;
+        times << p.value(0);
+        stalls << p.value(1);
+        peaks << p.value(2) - p.value(3);
+        floors << child(ws, {QStringLiteral("open-big-bare"), path, paneSizeArgument()});
+    }
+    QFile::remove(path);
+    const Medians m{median(times), median(floors)};
+    const QString failed = opened ? QString() : QStringLiteral("; the page did not open");
+    report(QStringLiteral("open_200mb"), m.program / m.floor, QStringLiteral("1.5"),
+           both(m, QStringLiteral("ms")) + failed);
+    const double stall = median(stalls);
+    report(QStringLiteral("open_200mb_stall"), stall / 100, QStringLiteral("1.0"),
+           QStringLiteral("longest stall %1 ms while the page opened").arg(stall, 0, 'f', 1) + failed);
+    const double peak = median(peaks);
+    report(QStringLiteral("open_200mb_memory"), peak / textMb, QStringLiteral("3.0"),
+           QStringLiteral("peak %1 MB over the New page's size, text %2 MB in UTF-16")
+                   .arg(peak, 0, 'f', 0)
+                   .arg(textMb, 0, 'f', 0)
+               + failed);
+}
 
 void startupFigure(const Workspace &ws)
 {
@@ -153,6 +240,7 @@ void rssFigure(const Workspace &ws)
 }
 
 // --child startup-program | startup-bare WxH | rss-program PATH | rss-bare PATH WxH
+//         | open-big-program PATH | open-big-bare PATH WxH
 int runChild(int argc, char **argv)
 {
     const QString mode = QString::fromLocal8Bit(argv[2]);
@@ -162,6 +250,8 @@ int runChild(int argc, char **argv)
         return startupChild(mode == u"startup-program", first, argc, argv);
     if (mode == u"rss-program" || mode == u"rss-bare")
         return rssChild(mode == u"rss-program", first, second, argc, argv);
+    if (mode == u"open-big-program" || mode == u"open-big-bare")
+        return openBigChild(mode == u"open-big-program", first, second, argc, argv);
     std::fprintf(stderr, "unknown child %s\n", argv[2]);
     return 2;
 }
