@@ -7,7 +7,6 @@
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
-#include "editor/linejoins.h"
 #include "editor/conversion.h"
 #include "editor/pagefile.h"
 #include "editor/panedocument.h"

@@ -4,9 +4,6 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QThread>
 
@@ -15,25 +12,16 @@ namespace panedocument {
 namespace {
 
 // Tells the followers, a hidden child of the pane made at the first use.
-// It also keeps the document the pane was made with: EditorPane watches
-// the line lengths of that one (it binds its watch once, in its
-// constructor), so that document, emptied, passes on what every later
-// document of the pane announces.
 class Notifier : public QObject {
     Q_OBJECT
 public:
-    explicit Notifier(QPlainTextEdit &pane) : QObject(&pane), m_first(pane.document())
+    explicit Notifier(QPlainTextEdit &pane) : QObject(&pane)
     {
         setObjectName(QStringLiteral("paneDocumentNotifier"));
     }
 
-    QTextDocument *first() const { return m_first; }
-
 Q_SIGNALS:
     void replaced(QTextDocument *document);
-
-private:
-    QPointer<QTextDocument> m_first;
 };
 
 Notifier &notifier(QPlainTextEdit &pane)
@@ -65,6 +53,14 @@ Incoming::Incoming(QPlainTextEdit &pane)
     // view is never shown.
     m_view->viewport()->resize(pane.viewport()->size());
     m_view->setDocument(m_document.get());
+    // Nothing on the pane's thread is to hear of the fill: the view would
+    // answer there while the text goes on changing on the other.
+    QObjectList listeners = m_view->findChildren<QObject *>();
+    listeners << m_view.get();
+    for (const QObject *listener : std::as_const(listeners)) {
+        m_document->disconnect(listener);
+        m_document->documentLayout()->disconnect(listener);
+    }
 }
 
 Incoming::~Incoming()
@@ -81,17 +77,14 @@ void Incoming::moveTo(QThread *thread)
 
 void Incoming::fill(const QString &text)
 {
-    // A block alone in the document is laid out at once as it changes:
-    // a text of one line is left to the pane's thread.
-    if (!text.contains(u'\n')) {
+    // A block alone in the document is laid out at once as it changes: a
+    // text that makes one block (one line, not cut in pieces) is left to
+    // the pane's thread.
+    if (!text.contains(u'\n') && !linejoins::hasLongLine(text)) {
         m_onHome = text;
         m_fillOnHome = true;
         return;
     }
-    // Nothing on the pane's thread hears of the fill: the hidden view and
-    // its scroll bars would answer there while the text goes on changing.
-    const QSignalBlocker quietDocument(m_document.get());
-    const QSignalBlocker quietLayout(m_document->documentLayout());
     linejoins::fill(*m_document, text);
 }
 
@@ -123,20 +116,7 @@ void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming)
     // the same.
     pane.viewport()->update();
     Q_EMIT tell.replaced(document);
-    if (old != tell.first()) {
-        delete old;
-    } else {
-        old->setParent(&tell);
-        // Its text goes; what it held is nobody's any more.
-        const QSignalBlocker quiet(old);
-        old->clear();
-        old->setUndoRedoEnabled(false);
-    }
-    if (QTextDocument *first = tell.first()) {
-        QObject::connect(document, &QTextDocument::contentsChange, first, &QTextDocument::contentsChange);
-        // The whole text is new: the pane decides its wrapping afresh.
-        Q_EMIT first->contentsChange(0, 0, document->characterCount());
-    }
+    delete old;
 }
 
 QMetaObject::Connection onReplaced(QPlainTextEdit &pane, QObject *receiver,
