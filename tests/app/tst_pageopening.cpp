@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/pageopening.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
 #include "editor/pageloader.h"
 #include "recovery/journal.h"
 #include "recovery/recovery.h"
@@ -30,7 +31,8 @@ using namespace testsupport;
 namespace {
 
 // Markup on short lines, one line that wraps many times at the pane's
-// width, and a word to find on the last line.
+// width, a script on one line long enough to be held in pieces, and a word
+// to find on the last line.
 QByteArray newPage()
 {
     QByteArray bytes;
@@ -39,7 +41,10 @@ QByteArray newPage()
     bytes += "<p>";
     for (int i = 0; i < 300; ++i)
         bytes += "word ";
-    bytes += "</p>\r\n<!-- the needle at the end -->\r\n";
+    bytes += "</p>\r\n<script>";
+    while (bytes.size() < 40000)
+        bytes += "a=1;";
+    bytes += "</script>\r\n<!-- the needle at the end -->\r\n";
     return bytes;
 }
 
@@ -73,7 +78,12 @@ class TestPageOpening : public ProgramTest {
     std::shared_ptr<QSemaphore> m_gate;
 
     QProgressDialog *dialog() const { return w->findChild<QProgressDialog *>(QStringLiteral("OpenProgress")); }
-    QString text() const { return recoverytest::paneText(w->RichEdit1); }
+    // The user's text: a join between pieces of a line is no line end.
+    QString text() const
+    {
+        const QTextDocument &doc = *w->RichEdit1->document();
+        return linejoins::textBetween(doc, 0, doc.characterCount() - 1);
+    }
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
 
     // Open of the file through the real command, left to come in in the
@@ -213,6 +223,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!dialog());
         QCOMPARE(text(), textOf(bytes));
+        QVERIFY(linejoins::continuesLine(w->RichEdit1->document()->lastBlock().previous()));
         QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("new.html")));
         QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
         QCOMPARE(w->panelText(1), QString());
@@ -227,7 +238,17 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("needle"));
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(w->RichEdit1->textCursor().selectedText(), QStringLiteral("needle"));
-        QCOMPARE(w->RichEdit1->textCursor().selectionStart(), textOf(bytes).indexOf(QStringLiteral("needle")));
+        // Where the user counts it, the joins no characters.
+        QCOMPARE(linejoins::userOffset(*w->RichEdit1->document(), w->RichEdit1->textCursor().selectionStart()),
+                 textOf(bytes).indexOf(QStringLiteral("needle")));
+
+        // Saved under another name, the page is its file's bytes again.
+        {
+            ModalScript answers;
+            answers.then(chooseFile(m_dir->file(QStringLiteral("copy.html"))));
+            trigger("savepage");
+        }
+        QCOMPARE(m_dir->read(QStringLiteral("copy.html")), bytes);
 
         // An edit of the new page: modified, and journaled as it is now.
         w->RichEdit1->setFocus();
