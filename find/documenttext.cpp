@@ -26,16 +26,49 @@ struct Run {
 
 DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
 {
+    if (cache && cache->valid && !cache->copy.isNull()) {
+        m_isCopy = true;
+        m_text = cache->copy;
+        m_joins = cache->joins;
+        return;
+    }
+    // A cache of the buffer itself was made without joins, and the
+    // document has not changed since.
+    if (!(cache && cache->valid))
+        m_joins = JoinMap(document);
+    if (m_joins.isEmpty()) {
+        readPieces(document, cache);
+        return;
+    }
+    readPieces(document, nullptr);
+    dropJoins();
+    if (cache)
+        *cache = {true, nullptr, 0, 0, m_text, m_joins};
+}
+
+// The text without the separators of the joins.
+void DocumentText::dropJoins()
+{
+    QString out(m_text.size() - m_joins.count(), Qt::Uninitialized);
+    QChar *to = out.data();
+    qsizetype from = 0;
+    for (int i = 0; i < m_joins.count(); ++i) {
+        const qsizetype separator = m_joins.separatorAt(i);
+        to = std::copy(m_text.constData() + from, m_text.constData() + separator, to);
+        from = separator + 1;
+    }
+    std::copy(m_text.constData() + from, m_text.constData() + m_text.size(), to);
+    m_text = out;
+    m_buffer.clear();
+    m_isCopy = true;
+}
+
+void DocumentText::readPieces(const QTextDocument &document, TextCache *cache)
+{
     const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
     // The last block's separator is no part of the text.
     const qsizetype length = doc.length() - 1;
     m_buffer = doc.buffer();
-    if (cache && cache->valid && !cache->copy.isNull()) {
-        m_isCopy = true;
-        m_text = cache->copy;
-        m_buffer.clear();
-        return;
-    }
     if (cache && cache->valid && cache->buffer == m_buffer.constData() && cache->bufferSize == m_buffer.size()) {
         m_text = QString::fromRawData(m_buffer.constData() + cache->bufferStart, length);
         return;
@@ -78,7 +111,7 @@ DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
         });
         if (inPlace && !m_text.contains(QChar::ParagraphSeparator)) {
             if (cache)
-                *cache = {true, data, m_buffer.size(), runs.empty() ? 0 : runs.front().bufferStart, QString()};
+                *cache = {true, data, m_buffer.size(), runs.empty() ? 0 : runs.front().bufferStart, QString(), {}};
             return;
         }
     }
@@ -98,7 +131,7 @@ DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
         out[at] = u'\n';
     m_buffer.clear();
     if (cache)
-        *cache = {true, nullptr, 0, 0, m_text};
+        *cache = {true, nullptr, 0, 0, m_text, {}};
 }
 
 QString documentText(const QTextDocument &document)

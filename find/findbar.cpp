@@ -3,6 +3,8 @@
 #include "editor/panedocument.h"
 #include "find/documentsearch.h"
 
+#include "editor/linejoins.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -184,10 +186,17 @@ void FindBar::open(bool replaceRow)
     ensureControls();
     for (QWidget *control : m_replaceRow)
         control->setVisible(replaceRow);
-    // The selection becomes what to find when it lies within one line.
-    const QString selected = m_pane->textCursor().selectedText();
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)
-        && !selected.contains(QChar::LineSeparator))
+    // The selection becomes what to find when it lies within one line,
+    // which its joins are no end of.
+    const QTextCursor cursor = m_pane->textCursor();
+    QString selected = cursor.selectedText();
+    bool oneLine = !selected.contains(QChar::LineSeparator);
+    for (qsizetype at = selected.lastIndexOf(QChar::ParagraphSeparator); oneLine && at >= 0;
+         at = at > 0 ? selected.lastIndexOf(QChar::ParagraphSeparator, at - 1) : -1) {
+        oneLine = linejoins::continuesLine(m_pane->document()->findBlock(cursor.selectionStart() + int(at) + 1));
+        selected.remove(at, 1);
+    }
+    if (!selected.isEmpty() && oneLine)
         m_findText->setText(selected);
     show();
     m_findText->setFocus(Qt::ShortcutFocusReason);
@@ -265,20 +274,20 @@ bool FindBar::usable(const Pattern &pattern)
 void FindBar::search(qsizetype from, bool backward)
 {
     const textsearch::DocumentText text(*m_pane->document(), &m_text);
-    const Found found = textsearch::search(text.text(), pattern(), from, backward);
+    const Found found = textsearch::search(text.text(), pattern(), text.toText(from), backward);
     if (!found.match.found()) {
         Q_EMIT message(kNotFound.toString());
         return;
     }
-    select(found.match);
+    select(text.startPosition(found.match.start), text.endPosition(found.match.end));
     Q_EMIT message(!found.wrapped ? QString() : (backward ? kFromTheEnd : kFromTheTop).toString());
 }
 
-void FindBar::select(const Match &match)
+void FindBar::select(int start, int end)
 {
     QTextCursor cursor(m_pane->document());
-    cursor.setPosition(int(match.start));
-    cursor.setPosition(int(match.end), QTextCursor::KeepAnchor);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     m_pane->setTextCursor(cursor);
     m_pane->ensureCursorVisible();
 }
@@ -294,16 +303,23 @@ void FindBar::replaceOne()
         // would be found as from its own start.
         QString replacement;
         bool isMatch = false;
+        JoinMap joins;
         {
             // Let go before the edit (see DocumentText).
             const textsearch::DocumentText text(*m_pane->document(), &m_text);
-            const Match m = p->next(text.text(), cursor.selectionStart());
-            isMatch = m.start == cursor.selectionStart() && m.end == cursor.selectionEnd();
+            const qsizetype start = text.toText(cursor.selectionStart());
+            const Match m = p->next(text.text(), start);
+            isMatch = m.start == start && m.end == text.toText(cursor.selectionEnd());
             if (isMatch)
                 replacement = p->replacement(m, m_replaceText->text());
+            joins = text.joins();
         }
         if (isMatch) {
-            cursor.insertText(replacement);
+            const int start = cursor.selectionStart();
+            const int end = cursor.selectionEnd();
+            cursor.beginEditBlock();
+            textsearch::replaceRange(cursor, start, end, replacement, joins);
+            cursor.endEditBlock();
             m_pane->setTextCursor(cursor);
         }
     }

@@ -75,7 +75,7 @@ private:
     std::optional<textsearch::Pattern> patternToUse();
     bool usable(const textsearch::Pattern &pattern);
     void search(qsizetype from, bool backward);
-    void select(const textsearch::Match &match);
+    void select(int start, int end);
 
     QPlainTextEdit *m_pane;
     QList<QAction *> m_actions;

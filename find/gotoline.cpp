@@ -1,5 +1,7 @@
 #include "find/gotoline.h"
 
+#include "editor/joinmap.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -44,10 +46,14 @@ int GoToLine::line() const
 
 void GoToLine::run(QPlainTextEdit *pane, const std::function<int(QDialog &)> &exec)
 {
-    GoToLine dialog(pane->blockCount(), pane->textCursor().blockNumber() + 1, pane->window());
+    // A long line held as several blocks is one line (see
+    // editor/linejoins.h).
+    const JoinMap joins(*pane->document());
+    GoToLine dialog(joins.lineCount(pane->blockCount()), joins.lineOfBlock(pane->textCursor().blockNumber()) + 1,
+                    pane->window());
     if (exec(dialog) != QDialog::Accepted)
         return;
-    const QTextBlock block = pane->document()->findBlockByNumber(dialog.line() - 1);
+    const QTextBlock block = pane->document()->findBlockByNumber(joins.firstBlockOfLine(dialog.line() - 1));
     pane->setTextCursor(QTextCursor(block));
     pane->centerCursor();
     pane->setFocus();

@@ -1,0 +1,85 @@
+#include "editor/joinmap.h"
+
+#include "editor/linejoins.h"
+
+#include <QTextDocument>
+
+// The blocks and their format numbers, read without making a QTextBlock
+// and a QTextBlockFormat for each (which costs a look-up in the format
+// collection per block).
+#include <private/qtextdocument_p.h>
+
+#include <algorithm>
+
+JoinMap::JoinMap(const QTextDocument &document)
+{
+    const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
+    const QTextFormatCollection &formats = *doc.formatCollection();
+    // A format once made stays in the collection: a mark seen here may be
+    // on no block any more, never the other way round.
+    std::vector<char> marks(size_t(formats.numFormats()), 0);
+    bool any = false;
+    for (int i = 0; i < formats.numFormats(); ++i) {
+        const QTextFormat format = formats.format(i);
+        marks[size_t(i)] = format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine);
+        any = any || marks[size_t(i)];
+    }
+    if (!any)
+        return;
+    int position = 0;
+    int number = 0;
+    for (auto it = doc.blockMap().begin(); !it.atEnd(); ++it, ++number) {
+        const QTextBlockData *block = *it;
+        const int format = block->format;
+        if (number > 0 && format >= 0 && size_t(format) < marks.size() && marks[size_t(format)])
+            m_joins.push_back({position - 1, number});
+        position += int(block->size_array[0]);
+    }
+}
+
+qsizetype JoinMap::toText(qsizetype position) const
+{
+    const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), position,
+                                         [](const Join &j, qsizetype p) { return j.separator < p; });
+    return position - (before - m_joins.begin());
+}
+
+qsizetype JoinMap::toDocument(qsizetype offset, Side side) const
+{
+    // The joins whose offset lies before this one (or on it, After) are
+    // the separators to step over.
+    size_t low = 0, high = m_joins.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        const bool over = side == Side::After ? textOffset(mid) <= offset : textOffset(mid) < offset;
+        if (over)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return offset + qsizetype(low);
+}
+
+int JoinMap::lineOfBlock(int blockNumber) const
+{
+    const auto upTo = std::upper_bound(m_joins.begin(), m_joins.end(), blockNumber,
+                                       [](int n, const Join &j) { return n < j.block; });
+    return blockNumber - int(upTo - m_joins.begin());
+}
+
+int JoinMap::firstBlockOfLine(int line) const
+{
+    // Line `line` starts at the first block b with b - (joins up to b) ==
+    // line: each join before it pushes it one block down.
+    size_t low = 0, high = m_joins.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        // Join mid is in line block - (mid + 1); it lies before `line`'s
+        // start when that line is earlier than `line`.
+        if (m_joins[mid].block - int(mid) - 1 < line)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return line + int(low);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Documents that hold long lines as several blocks (see
+// editor/linejoins.h), made by hand: the text is written with kJoin where
+// a line's blocks meet.
+
+#include <QString>
+
+class QTextDocument;
+
+namespace testsupport {
+
+inline constexpr QChar kJoin = QChar(0x00A6);   // ¦
+
+// Fills the document (no undo step) with `text`, '\n' between lines and
+// kJoin between the blocks of one line.
+void setJoinedText(QTextDocument &document, const QString &text);
+
+// The text as the user has it: the joins gone.
+inline QString withoutJoins(QString text)
+{
+    return text.remove(kJoin);
+}
+
+// The document's blocks written back with kJoin before each block that
+// continues a line and '\n' before every other.
+QString joinedText(const QTextDocument &document);
+
+} // namespace testsupport
