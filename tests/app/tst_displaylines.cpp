@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/linejoins.h"
+#include "support/joinedpage.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -326,6 +328,45 @@ private Q_SLOTS:
         compareAt(p, {p.length() - 1, p.length()});
     }
 
+    // A long line held as three blocks: each block's displayed lines start
+    // a new one, the last before a join may be short, and the columns count
+    // from the start of the displayed line the screen shows. Both sides of
+    // a join are one character of the file: the start of the block after.
+    void aLineHeldAsSeveralBlocks()
+    {
+        Pane p{QString()};
+        const QString joined = QStringLiteral("<html>\n") + words(40, 21) + testsupport::kJoin + words(30, 22)
+            + testsupport::kJoin + QStringLiteral("</p>\n</html>");
+        testsupport::setJoinedText(*p.pane.document(), joined);
+        QVERIFY(p.settled());
+        const QTextBlock first = p.pane.document()->findBlockByNumber(1);
+        const QTextBlock second = first.next(), third = second.next();
+        QVERIFY(linejoins::continuesLine(second) && linejoins::continuesLine(third));
+        QVERIFY(first.layout()->lineCount() >= 2 && second.layout()->lineCount() >= 2);
+        const int secondLine = 1 + first.layout()->lineCount();
+        const int thirdLine = secondLine + second.layout()->lineCount();
+        const QTextLine lastOfFirst = first.layout()->lineAt(first.layout()->lineCount() - 1);
+        const QTextLine secondOfSecond = second.layout()->lineAt(1);
+        const struct {
+            int position;
+            QString expected;
+        } cases[] = {
+            {first.position() + lastOfFirst.textStart() + 2, QStringLiteral("%1 : 2").arg(secondLine - 1)},
+            {first.position() + first.length() - 2,
+             QStringLiteral("%1 : %2").arg(secondLine - 1).arg(lastOfFirst.textLength() - 1)},
+            {first.position() + first.length() - 1, QStringLiteral("%1 : 0").arg(secondLine)},
+            {second.position(), QStringLiteral("%1 : 0").arg(secondLine)},
+            {second.position() + 1, QStringLiteral("%1 : 1").arg(secondLine)},
+            {second.position() + secondOfSecond.textStart() + 4, QStringLiteral("%1 : 4").arg(secondLine + 1)},
+            {third.position() - 1, QStringLiteral("%1 : 0").arg(thirdLine)},
+            {third.position() + 3, QStringLiteral("%1 : 3").arg(thirdLine)},
+            {third.position() + 4, QStringLiteral("%1 : 4").arg(thirdLine)},
+            {third.next().position(), QStringLiteral("%1 : 0").arg(thirdLine + 1)},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(pointText(p.lines.lineAndColumn(c.position)), c.expected);
+    }
+
     // In the program: the status bar's third panel, after a click in the
     // second displayed line of a wrapped text line.
     void statusBarAfterAClickInAWrappedLine()
@@ -346,6 +387,29 @@ private Q_SLOTS:
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
         QCOMPARE(pane->textCursor().position(), target);
         QCOMPARE(mainWindow()->panelText(2), QStringLiteral("2 : 3"));
+    }
+
+    // And after a click just after a join, in the displayed line the
+    // block after it starts.
+    void statusBarAfterAClickAfterAJoin()
+    {
+        testsupport::DataDir dir;
+        testsupport::Program forms;
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        EditorPane *pane = mainWindow()->RichEdit1;
+        testsupport::setJoinedText(*pane->document(), QStringLiteral("<html>\n") + words(12, 15) + testsupport::kJoin
+                                                          + words(12, 16) + QStringLiteral("\n</html>"));
+        QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
+        const QTextBlock after = pane->document()->findBlockByNumber(2);
+        QVERIFY(linejoins::continuesLine(after));
+        const int line = 1 + after.previous().layout()->lineCount();
+        QTextCursor c = pane->textCursor();
+        c.setPosition(after.position() + 3);
+        const QRect at = pane->cursorRect(c);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
+        QCOMPARE(pane->textCursor().position(), after.position() + 3);
+        QCOMPARE(mainWindow()->panelText(2), QStringLiteral("%1 : 3").arg(line));
     }
 };
 
