@@ -2,6 +2,8 @@
 
 #include "editor/linejoins.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 // The blocks and their format numbers, read without making a QTextBlock
@@ -37,11 +39,16 @@ JoinMap::JoinMap(const QTextDocument &document)
     }
 }
 
-qsizetype JoinMap::toText(qsizetype position) const
+int JoinMap::joinsBefore(qsizetype position) const
 {
     const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), position,
                                          [](const Join &j, qsizetype p) { return j.separator < p; });
-    return position - (before - m_joins.begin());
+    return int(before - m_joins.begin());
+}
+
+qsizetype JoinMap::toText(qsizetype position) const
+{
+    return position - joinsBefore(position);
 }
 
 qsizetype JoinMap::toDocument(qsizetype offset, Side side) const
@@ -82,4 +89,43 @@ int JoinMap::firstBlockOfLine(int line) const
             high = mid;
     }
     return line + int(low);
+}
+
+namespace {
+
+void setMark(const QTextBlock &block, bool continues)
+{
+    if (linejoins::continuesLine(block) == continues)
+        return;
+    QTextBlockFormat format = block.blockFormat();
+    if (continues)
+        format.setProperty(linejoins::kContinuesLine, true);
+    else
+        format.clearProperty(linejoins::kContinuesLine);
+    QTextCursor(block).setBlockFormat(format);
+}
+
+} // namespace
+
+void replaceKeepingJoins(QTextCursor &cursor, int start, int end, const QString &with, const JoinMap &joins)
+{
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    if (joins.isEmpty()) {
+        // No block is marked, and none the edit makes can be.
+        cursor.insertText(with);
+        return;
+    }
+    const QTextDocument *document = cursor.document();
+    const bool continues = linejoins::continuesLine(document->findBlock(start));
+    cursor.insertText(with);
+    // The blocks the edit made start lines; the first keeps its own mark
+    // (a join inside what was replaced has gone with it).
+    QTextBlock block = document->findBlock(start);
+    const QTextBlock last = cursor.block();
+    setMark(block, continues);
+    while (block != last && block.isValid()) {
+        block = block.next();
+        setMark(block, false);
+    }
 }

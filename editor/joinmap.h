@@ -9,10 +9,11 @@
 // format of the document marks a continued line (a page without long
 // lines, the usual case).
 
-#include <QtGlobal>
+#include <QString>
 
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
 
 class JoinMap {
@@ -24,6 +25,10 @@ public:
     int count() const { return int(m_joins.size()); }
     // The document position of the separator of join i (in order).
     int separatorAt(int i) const { return m_joins[size_t(i)].separator; }
+
+    // How many joins lie before a document position: the index of the
+    // first at or after it.
+    int joinsBefore(qsizetype position) const;
 
     // The offset in the user's text of a document position: both sides of
     // a join are the same offset.
@@ -50,3 +55,10 @@ private:
     qsizetype textOffset(size_t i) const { return m_joins[i].separator - qsizetype(i); }
     std::vector<Join> m_joins;
 };
+
+// Replaces document positions [start, end) by `with` through the cursor,
+// keeping the joins right where `joins` (the document's before the edit)
+// holds any: the block the edit starts in keeps its mark whichever block
+// it was merged with, each line `with` starts is a line of its own, and
+// the joins after the edit stay. The caller makes it one undo step.
+void replaceKeepingJoins(QTextCursor &cursor, int start, int end, const QString &with, const JoinMap &joins);

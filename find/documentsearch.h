@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class QTextCursor;
 class QTextDocument;
 
 namespace textsearch {
@@ -19,13 +18,6 @@ struct Found {
 // The next match at or after from, or the last one before it, going round
 // the end of the text once.
 Found search(const QString &text, const Pattern &pattern, qsizetype from, bool backward);
-
-// Replaces document positions [start, end) by `with` through the cursor,
-// keeping the joins right (see editor/linejoins.h) where `joins` holds
-// any: the block the edit starts in keeps its mark whichever block it was
-// merged with, each line `with` starts is a line of its own, and the joins
-// after the edit stay.
-void replaceRange(QTextCursor &cursor, int start, int end, const QString &with, const JoinMap &joins);
 
 // Replaces every match in one edit block (one undo step, none when
 // nothing matched); returns how many.

@@ -318,7 +318,7 @@ void FindBar::replaceOne()
             const int start = cursor.selectionStart();
             const int end = cursor.selectionEnd();
             cursor.beginEditBlock();
-            textsearch::replaceRange(cursor, start, end, replacement, joins);
+            replaceKeepingJoins(cursor, start, end, replacement, joins);
             cursor.endEditBlock();
             m_pane->setTextCursor(cursor);
         }

@@ -6,6 +6,8 @@
 #include "find/documenttext.h"
 #include "find/findbar.h"
 #include "find/searchpattern.h"
+#include "findbartest.h"
+#include "support/joinedpage.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -23,63 +25,20 @@
 
 using namespace testsupport;
 
-class TestFindBar : public ProgramTest {
+class TestFindBar : public FindBarTest {
     Q_OBJECT
 
-    EditorPane *pane() const { return w->RichEdit1; }
-    FindBar *bar() const { return w->findChild<FindBar *>(); }
-    template <class T = QWidget> T *inBar(const char *name) const
-    {
-        return bar()->findChild<T *>(QLatin1String(name));
-    }
-    QLineEdit *findText() const { return inBar<QLineEdit>("FindText"); }
-    QLineEdit *replaceText() const { return inBar<QLineEdit>("ReplaceText"); }
-    QString message() const { return w->panelText(0); }
-
+    // The text as lines, and ¦ where a line's blocks meet.
     void setPage(const QString &text, int caret = 0)
     {
-        pane()->setPlainText(text);
+        setJoinedText(*pane()->document(), text);
         pane()->document()->setModified(false);
         w->setPanelText(1, QString());
         QTextCursor c = pane()->textCursor();
         c.setPosition(caret);
         pane()->setTextCursor(c);
     }
-    QPair<int, int> selection() const
-    {
-        const QTextCursor c = pane()->textCursor();
-        return {c.selectionStart(), c.selectionEnd()};
-    }
-    // Ctrl+F (or Ctrl+H) in the pane, the options set, then the field
-    // emptied and typed in. Nothing runs the event loop after the keys, so
-    // the search that typing starts after a pause has not run yet.
-    void typeToFind(const QString &pattern, bool replaceRow = false, const QString &options = QString())
-    {
-        pane()->setFocus();
-        QTest::keyClick(pane(), replaceRow ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(findText()->hasFocus());
-        setOptions(options);
-        QTest::keyClick(findText(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(findText(), Qt::Key_Delete);
-        type(findText(), pattern);
-    }
-    void check(const char *name, bool on)
-    {
-        auto *box = inBar<QCheckBox>(name);
-        if (box->isChecked() != on)
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-        QCOMPARE(box->isChecked(), on);
-    }
-    void setOptions(const QString &options)
-    {
-        check("MatchCase", options.contains(u'c'));
-        check("WholeWords", options.contains(u'w'));
-        check("RegularExpression", options.contains(u'r'));
-    }
-    QString rawText() const
-    {
-        return pane()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
-    }
+    QString rawText() const { return joinedText(*pane()->document()); }
 
 private Q_SLOTS:
     void findCases_data()
@@ -141,6 +100,32 @@ private Q_SLOTS:
         QTest::newRow("a lone surrogate on the page") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b cat")
                                                       << 0 << "CAT" << "" << false << 4 << 7 << "";
         QTest::newRow("on a wrapped line") << wrapped << 0 << QStringLiteral("цель") << "" << false << 314 << 318 << "";
+        // A long line held as several blocks, written with ¦ where they
+        // meet (a position counts it as the separator there): a match
+        // runs across a join, \n and ^ $ meet the file's line ends only.
+        QTest::newRow("plain, matching case") << "one tw¦o three" << 0 << "two" << "c" << false << 4 << 8 << "";
+        QTest::newRow("plain, any case") << QStringLiteral("ОДИН ДВ¦А") << 0 << QStringLiteral("два") << "" << false
+                                         << 5 << 9 << "";
+        QTest::newRow("over two joins") << "xa¦b¦cx" << 0 << "abc" << "" << false << 1 << 6 << "";
+        QTest::newRow("starting on a join: after it") << "ab¦cd" << 0 << "cd" << "" << false << 3 << 5 << "";
+        QTest::newRow("ending on a join: before it") << "ab¦cd" << 0 << "ab" << "" << false << 0 << 2 << "";
+        QTest::newRow("from either side of a join") << "ab¦ab" << 2 << "ab" << "" << false << 3 << 5 << "";
+        QTest::newRow("whole word across a join") << QStringLiteral("подруга дру¦г.") << 0 << QStringLiteral("друг")
+                                                  << "w" << false << 8 << 13 << "";
+        QTest::newRow("a join is no word boundary") << QStringLiteral("дру¦гой друг") << 0 << QStringLiteral("друг")
+                                                    << "w" << false << 8 << 12 << "";
+        QTest::newRow("expression across a join") << "a1¦2 b" << 0 << "\\d{2}" << "r" << false << 1 << 4 << "";
+        QTest::newRow("\\n is no join") << "ab¦cd\nef" << 0 << "b\\nc" << "r" << false << -1 << -1
+                                        << QStringLiteral("Не найдено");
+        QTest::newRow("\\n is a line end") << "ab¦cd\nef" << 0 << "d\\ne" << "r" << false << 4 << 7 << "";
+        QTest::newRow("^ is no join") << "xa¦ab" << 0 << "^a" << "r" << false << -1 << -1
+                                      << QStringLiteral("Не найдено");
+        QTest::newRow("$ is no join") << "ab¦ab" << 0 << "b$" << "r" << false << 4 << 5 << "";
+        QTest::newRow("\\s stays in its line, joins or not") << "a¦b\nc d" << 0 << "b\\s+c" << "r" << false << -1
+                                                             << -1 << QStringLiteral("Не найдено");
+        QTest::newRow("backward across a join") << "two tw¦o" << 8 << "two" << "" << true << 4 << 8 << "";
+        QTest::newRow("backward by expression") << "t1 t¦2 x" << 8 << "t\\d" << "r" << true << 3 << 6 << "";
+        QTest::newRow("backward from the start of a block") << "ab¦ab" << 3 << "ab" << "" << true << 0 << 2 << "";
     }
     void findCases()
     {
@@ -295,6 +280,21 @@ private Q_SLOTS:
                                      << QStringLiteral("враг") << QStringLiteral("враг подруга враг") << 2;
         QTest::newRow("lines joined") << "a,\nb,\nc" << ",\\n" << "r" << "; " << "a; b; c" << 2;
         QTest::newRow("plain replacement as typed") << "a.b" << "." << "" << "\\0" << "a\\0b" << 1;
+        // Over joins: what the match covers goes, its joins with it; the
+        // lines the replacement starts are lines, the joins after stay.
+        QTest::newRow("inside a continued block") << "aaa¦bxbx" << "x" << "" << "yy" << "aaa¦byybyy" << 2;
+        QTest::newRow("over a join, which goes") << "ab¦cd" << "bc" << "" << "X" << "aXd" << 1;
+        QTest::newRow("the joins after stay") << "ab¦cd¦ef" << "bc" << "" << "X" << "aXd¦ef" << 1;
+        QTest::newRow("from a line's start over its join") << "ab¦cd\nab¦cd" << "abc" << "" << "" << "d\nd" << 2;
+        QTest::newRow("from a continued block over the next join") << "ab¦cd¦ef" << "de" << "" << "Z" << "ab¦cZf"
+                                                                    << 1;
+        QTest::newRow("a line end taken into a line") << "x\nab¦cd" << "x\\na" << "r" << "Q" << "Qb¦cd" << 1;
+        QTest::newRow("a line end put into a continued block") << "p¦qx\nz" << "(\\n)z" << "r" << "\\1\\1z"
+                                                                << "p¦qx\n\nz" << 1;
+        QTest::newRow("a line end put before a join") << "x\nab¦cd" << "(x\\n)a" << "r" << "\\1\\1" << "x\nx\nb¦cd"
+                                                      << 1;
+        QTest::newRow("whole words over joins") << QStringLiteral("кот ко¦т ко¦тик") << QStringLiteral("кот") << "w"
+                                                << QStringLiteral("пёс") << QStringLiteral("пёс пёс ко¦тик") << 2;
     }
     void replaceAll()
     {

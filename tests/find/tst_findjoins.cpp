@@ -3,17 +3,11 @@
 // Pages are written with ¦ where a line's blocks meet; a position in such
 // a string is the document's position (¦ stands for the block separator).
 
-#include "app/mainwindow.h"
-#include "editor/editorpane.h"
-#include "editor/linejoins.h"
+#include "findbartest.h"
 #include "find/documenttext.h"
-#include "find/findbar.h"
 #include "support/joinedpage.h"
-#include "support/testsupport.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -21,17 +15,8 @@
 
 using namespace testsupport;
 
-class TestFindJoins : public ProgramTest {
+class TestFindJoins : public FindBarTest {
     Q_OBJECT
-
-    EditorPane *pane() const { return w->RichEdit1; }
-    FindBar *bar() const { return w->findChild<FindBar *>(); }
-    template <class T = QWidget> T *inBar(const char *name) const
-    {
-        return bar()->findChild<T *>(QLatin1String(name));
-    }
-    QLineEdit *findText() const { return inBar<QLineEdit>("FindText"); }
-    QLineEdit *replaceText() const { return inBar<QLineEdit>("ReplaceText"); }
 
     void setPage(const QString &joined, int caret = 0)
     {
@@ -42,32 +27,13 @@ class TestFindJoins : public ProgramTest {
         c.setPosition(caret);
         pane()->setTextCursor(c);
     }
-    QPair<int, int> selection() const
-    {
-        const QTextCursor c = pane()->textCursor();
-        return {c.selectionStart(), c.selectionEnd()};
-    }
-    void check(const char *name, bool on)
-    {
-        auto *box = inBar<QCheckBox>(name);
-        if (box->isChecked() != on)
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-        QCOMPARE(box->isChecked(), on);
-    }
-    // Ctrl+H in the pane, the options set (c: match case, w: whole words,
-    // r: expression), the fields emptied and typed in.
+    // Ctrl+H, the options set (c: match case, w: whole words, r:
+    // expression), what to find and what to replace it with typed.
     void fillBar(const QString &pattern, const QString &options, const QString &replacement = QString())
     {
-        pane()->setFocus();
-        QTest::keyClick(pane(), Qt::Key_H, Qt::ControlModifier);
-        check("MatchCase", options.contains(u'c'));
-        check("WholeWords", options.contains(u'w'));
-        check("RegularExpression", options.contains(u'r'));
-        for (QLineEdit *field : {findText(), replaceText()}) {
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(field, Qt::Key_Delete);
-        }
-        type(findText(), pattern);
+        typeToFind(pattern, true, options);
+        QTest::keyClick(replaceText(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(replaceText(), Qt::Key_Delete);
         type(replaceText(), replacement);
     }
 
@@ -95,61 +61,6 @@ private Q_SLOTS:
         QCOMPARE(plain.toText(4), 4);
     }
 
-    void findAcrossJoins_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("options");
-        QTest::addColumn<bool>("backward");
-        QTest::addColumn<int>("start");   // -1: not found
-        QTest::addColumn<int>("end");
-
-        QTest::newRow("plain, matching case") << "one tw¦o three" << 0 << "two" << "c" << false << 4 << 8;
-        QTest::newRow("plain, any case") << QStringLiteral("ОДИН ДВ¦А") << 0 << QStringLiteral("два") << "" << false
-                                         << 5 << 9;
-        QTest::newRow("over two joins") << "xa¦b¦cx" << 0 << "abc" << "" << false << 1 << 6;
-        QTest::newRow("starting on a join: after it") << "ab¦cd" << 0 << "cd" << "" << false << 3 << 5;
-        QTest::newRow("ending on a join: before it") << "ab¦cd" << 0 << "ab" << "" << false << 0 << 2;
-        QTest::newRow("from either side of a join") << "ab¦ab" << 2 << "ab" << "" << false << 3 << 5;
-        QTest::newRow("whole word across a join") << QStringLiteral("подруга дру¦г.") << 0 << QStringLiteral("друг")
-                                                  << "w" << false << 8 << 13;
-        QTest::newRow("a join is no word boundary") << QStringLiteral("дру¦гой друг") << 0 << QStringLiteral("друг")
-                                                    << "w" << false << 8 << 12;
-        QTest::newRow("expression across a join") << "a1¦2 b" << 0 << "\\d{2}" << "r" << false << 1 << 4;
-        QTest::newRow("\\n is no join") << "ab¦cd\nef" << 0 << "b\\nc" << "r" << false << -1 << -1;
-        QTest::newRow("\\n is a line end") << "ab¦cd\nef" << 0 << "d\\ne" << "r" << false << 4 << 7;
-        QTest::newRow("^ is no join") << "xa¦ab" << 0 << "^a" << "r" << false << -1 << -1;
-        QTest::newRow("$ is no join") << "ab¦ab" << 0 << "b$" << "r" << false << 4 << 5;
-        QTest::newRow("\\s stays in its line, joins or not") << "a¦b\nc d" << 0 << "b\\s+c" << "r" << false << -1
-                                                             << -1;
-        QTest::newRow("backward across a join") << "two tw¦o" << 8 << "two" << "" << true << 4 << 8;
-        QTest::newRow("backward by expression") << "t1 t¦2 x" << 8 << "t\\d" << "r" << true << 3 << 6;
-        QTest::newRow("backward from the start of a block") << "ab¦ab" << 3 << "ab" << "" << true << 0 << 2;
-    }
-    void findAcrossJoins()
-    {
-        QFETCH(QString, page);
-        QFETCH(int, caret);
-        QFETCH(QString, pattern);
-        QFETCH(QString, options);
-        QFETCH(bool, backward);
-        QFETCH(int, start);
-        QFETCH(int, end);
-
-        setPage(page, caret);
-        fillBar(pattern, options);
-        QTest::keyClick(findText(), Qt::Key_Return, backward ? Qt::ShiftModifier : Qt::NoModifier);
-        if (start < 0) {
-            QCOMPARE(selection(), qMakePair(caret, caret));
-            QCOMPARE(w->panelText(0), QStringLiteral("Не найдено"));
-        } else {
-            QCOMPARE(selection(), qMakePair(start, end));
-            QCOMPARE(w->panelText(0), QString());
-        }
-        QCOMPARE(joinedText(*pane()->document()), page);
-    }
-
     void aSelectionAcrossAJoinIsWhatToFind()
     {
         setPage(QStringLiteral("первая стр¦ока\nвторая"));
@@ -165,49 +76,6 @@ private Q_SLOTS:
         pane()->setTextCursor(c);
         QTest::keyClick(pane(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(findText()->text(), QStringLiteral("строка"));
-    }
-
-    void replaceAllAcrossJoins_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("options");
-        QTest::addColumn<QString>("replacement");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("count");
-        QTest::newRow("inside a continued block") << "aaa¦bxbx" << "x" << "" << "yy" << "aaa¦byybyy" << 2;
-        QTest::newRow("over a join, which goes") << "ab¦cd" << "bc" << "" << "X" << "aXd" << 1;
-        QTest::newRow("the joins after stay") << "ab¦cd¦ef" << "bc" << "" << "X" << "aXd¦ef" << 1;
-        QTest::newRow("from a line's start over its join") << "ab¦cd\nab¦cd" << "abc" << "" << "" << "d\nd" << 2;
-        QTest::newRow("from a continued block over the next join") << "ab¦cd¦ef" << "de" << "" << "Z" << "ab¦cZf"
-                                                                    << 1;
-        QTest::newRow("a line end taken into a line") << "x\nab¦cd" << "x\\na" << "r" << "Q" << "Qb¦cd" << 1;
-        QTest::newRow("a line end put into a continued block") << "p¦qx\nz" << "(\\n)z" << "r" << "\\1\\1z"
-                                                                << "p¦qx\n\nz" << 1;
-        QTest::newRow("a line end put before a join") << "x\nab¦cd" << "(x\\n)a" << "r" << "\\1\\1" << "x\nx\nb¦cd"
-                                                      << 1;
-        QTest::newRow("whole words over joins") << QStringLiteral("кот ко¦т ко¦тик") << QStringLiteral("кот") << "w"
-                                                << QStringLiteral("пёс") << QStringLiteral("пёс пёс ко¦тик") << 2;
-    }
-    void replaceAllAcrossJoins()
-    {
-        QFETCH(QString, page);
-        QFETCH(QString, pattern);
-        QFETCH(QString, options);
-        QFETCH(QString, replacement);
-        QFETCH(QString, expected);
-        QFETCH(int, count);
-
-        setPage(page);
-        fillBar(pattern, options, replacement);
-        inBar<QPushButton>("ReplaceAll")->click();
-        QCOMPARE(joinedText(*pane()->document()), expected);
-        QCOMPARE(w->panelText(0), QStringLiteral("Заменено: %1").arg(count));
-        // One undo step brings the page back, joins and all.
-        pane()->setFocus();
-        w->control<QAction>(QStringLiteral("EditUndo1"))->trigger();
-        QCOMPARE(joinedText(*pane()->document()), page);
-        QVERIFY(!pane()->document()->isUndoAvailable());
     }
 
     void replaceOneAcrossAJoin()
