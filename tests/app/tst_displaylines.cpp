@@ -368,47 +368,43 @@ private Q_SLOTS:
     }
 
     // In the program: the status bar's third panel, after a click in the
-    // second displayed line of a wrapped text line.
-    void statusBarAfterAClickInAWrappedLine()
+    // second displayed line of a wrapped text line, and just after a join
+    // (written ¦), in the displayed line the block after it starts.
+    void statusBarAfterAClick_data()
     {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<int>("lineInBlock");
+        QTest::newRow("in a wrapped line") << QStringLiteral("<html>\n") + words(120, 15) + QStringLiteral("\n</html>")
+                                           << 1 << 1;
+        QTest::newRow("after a join") << QStringLiteral("<html>\n") + words(12, 15) + testsupport::kJoin
+                + words(12, 16) + QStringLiteral("\n</html>")
+                                      << 2 << 0;
+    }
+    void statusBarAfterAClick()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, block);
+        QFETCH(int, lineInBlock);
         testsupport::DataDir dir;
         testsupport::Program forms;
         mainWindow()->show();
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
         EditorPane *pane = mainWindow()->RichEdit1;
-        pane->setPlainText(QStringLiteral("<html>\n") + words(120, 15) + QStringLiteral("\n</html>"));
+        testsupport::setJoinedText(*pane->document(), page);
+        QCOMPARE(testsupport::joinedText(*pane->document()), page);
         QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
-        const QTextBlock wrapped = pane->document()->findBlockByNumber(1);
-        QVERIFY(wrapped.layout()->lineCount() >= 2);
-        const int target = wrapped.position() + wrapped.layout()->lineAt(1).textStart() + 3;
+        const QTextBlock clicked = pane->document()->findBlockByNumber(block);
+        QVERIFY(clicked.layout()->lineCount() > lineInBlock);
+        int line = lineInBlock;
+        for (QTextBlock b = pane->document()->firstBlock(); b != clicked; b = b.next())
+            line += b.lineCount();
+        const int target = clicked.position() + clicked.layout()->lineAt(lineInBlock).textStart() + 3;
         QTextCursor c = pane->textCursor();
         c.setPosition(target);
         const QRect at = pane->cursorRect(c);
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
         QCOMPARE(pane->textCursor().position(), target);
-        QCOMPARE(mainWindow()->panelText(2), QStringLiteral("2 : 3"));
-    }
-
-    // And after a click just after a join, in the displayed line the
-    // block after it starts.
-    void statusBarAfterAClickAfterAJoin()
-    {
-        testsupport::DataDir dir;
-        testsupport::Program forms;
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-        EditorPane *pane = mainWindow()->RichEdit1;
-        testsupport::setJoinedText(*pane->document(), QStringLiteral("<html>\n") + words(12, 15) + testsupport::kJoin
-                                                          + words(12, 16) + QStringLiteral("\n</html>"));
-        QVERIFY(QTest::qWaitFor([&] { return pane->findChild<DisplayLines *>()->isComplete(); }));
-        const QTextBlock after = pane->document()->findBlockByNumber(2);
-        QVERIFY(linejoins::continuesLine(after));
-        const int line = 1 + after.previous().layout()->lineCount();
-        QTextCursor c = pane->textCursor();
-        c.setPosition(after.position() + 3);
-        const QRect at = pane->cursorRect(c);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at.center() + QPoint(1, 0));
-        QCOMPARE(pane->textCursor().position(), after.position() + 3);
         QCOMPARE(mainWindow()->panelText(2), QStringLiteral("%1 : 3").arg(line));
     }
 };
