@@ -11,6 +11,7 @@
 #include "editor/pagefile.h"
 #include "editor/panedocument.h"
 #include "editor/previewcopy.h"
+#include "editor/paneaccessible.h"
 #include "find/findbar.h"
 #include "find/gotoline.h"
 #include "metadata/metadatadialog.h"
@@ -63,6 +64,8 @@ const QStringList kPanelMessages = FindBar::messages()
 MainWindow::MainWindow(const QString &dataDir)
     : ui(std::make_unique<Ui::MainWindow>()), m_dataDir(dataDir)
 {
+    // Before the pane is made: a screen reader reads it as the user has it.
+    paneaccessible::install();
     ui->setupUi(this);
     // The design names each picture by its number (see ui/pictures.h).
     pictures::apply(this);
