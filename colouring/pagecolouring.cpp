@@ -1,6 +1,8 @@
 #include "colouring/pagecolouring.h"
 
 #include "colouring/palette.h"
+#include "editor/joinmap.h"
+#include "editor/linejoins.h"
 #include "editor/panedocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -30,8 +32,9 @@ constexpr int kSliceMs = 5;
 constexpr int kGuessReach = 2000;
 
 // A block's user state: -1 until read; else the state its last line ends
-// in, the language it was read in, and whether it must be read again.
-constexpr int kLanguageShift = 24;
+// in (below 1 << 28), the language it was read in, and whether it must be
+// read again.
+constexpr int kLanguageShift = 28;
 constexpr int kStateMask = (1 << kLanguageShift) - 1;
 constexpr int kStale = 1 << 30;
 
@@ -81,6 +84,7 @@ void PageColouring::bind(QTextDocument *document)
     m_doc = document;
     connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
     m_language = pagelexer::languageOf(m_fileName());
+    m_mayJoin = JoinMap::mayHaveJoins(*m_doc);
     m_blockCount = m_doc->blockCount();
     m_next = 0;
     m_end = m_blockCount;
@@ -109,6 +113,7 @@ bool PageColouring::eventFilter(QObject *watched, QEvent *event)
 
 void PageColouring::contentsChanged(int position, int, int added)
 {
+    m_mayJoin = JoinMap::mayHaveJoins(*m_doc);
     const int count = m_doc->blockCount();
     const bool whole = position == 0 && added >= m_doc->characterCount() - 1;
     if (whole) {
@@ -119,7 +124,10 @@ void PageColouring::contentsChanged(int position, int, int added)
         m_colouredLast = -1;
         m_guessedFrom = -1;
     } else {
-        const QTextBlock first = m_doc->findBlock(position);
+        QTextBlock first = m_doc->findBlock(position);
+        // The block above a join reads the start of the one below it.
+        if (linejoins::continuesLine(first) && first.previous().isValid())
+            first = first.previous();
         QTextBlock last = m_doc->findBlock(position + added);
         if (!last.isValid())
             last = m_doc->lastBlock();
@@ -237,7 +245,28 @@ int PageColouring::endState(const QTextBlock &block, int start) const
 {
     if (block.length() > kLongestColoured)
         return start;
-    return pagelexer::lexLine(block.text(), start, m_language);
+    return lex(block, block.text(), start, nullptr);
+}
+
+// A block of a long line held as several (see editor/linejoins.h) is read
+// with the blocks it is joined to, as part of one line.
+int PageColouring::lex(const QTextBlock &block, const QString &text, int start, QList<pagelexer::Range> *ranges) const
+{
+    if (!m_mayJoin)
+        return pagelexer::lexLine(text, start, m_language, ranges);
+    pagelexer::Joins joins;
+    QString above, below;
+    if (linejoins::continuesLine(block)) {
+        above = block.previous().text();
+        joins.above = true;
+        joins.textAbove = above;
+    }
+    if (const QTextBlock next = block.next(); linejoins::continuesLine(next)) {
+        below = next.text();
+        joins.below = true;
+        joins.textBelow = below;
+    }
+    return pagelexer::lexLine(text, start, m_language, ranges, joins);
 }
 
 void PageColouring::stateSlice()
@@ -419,7 +448,7 @@ int PageColouring::colourBlock(const QTextBlock &block, int start, bool *changed
     }
     QList<pagelexer::Range> ranges;
     const QString text = block.text();
-    const int end = pagelexer::lexLine(text, start, m_language, &ranges);
+    const int end = lex(block, text, start, &ranges);
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(ranges.size());
     for (const pagelexer::Range &r : ranges) {

@@ -18,6 +18,9 @@
 //   from there until the state carried to the next block stops changing.
 // - A block longer than 20,000 characters is not coloured at all, and the
 //   blocks after it start in the state the blocks before it ended in.
+// - A long line held as several blocks is coloured as one line: each of
+//   its blocks is read with the end of the one above and the start of the
+//   one below (see pagelexer.h).
 
 #include "colouring/pagelexer.h"
 
@@ -69,6 +72,7 @@ private:
     bool recolourScreen();
     void noteGuess(int block);
     int endState(const QTextBlock &block, int start) const;
+    int lex(const QTextBlock &block, const QString &text, int start, QList<pagelexer::Range> *ranges) const;
     bool isKnown(int stored) const;
     int startState(const QTextBlock &block, bool *exact);
     void colourPainted(const QRect &rect);
@@ -79,6 +83,7 @@ private:
     QTextDocument *m_doc;
     std::function<QString()> m_fileName;
     pagelexer::Language m_language = pagelexer::Language::Html;
+    bool m_mayJoin = false;   // some block may continue the line above
     QTimer m_idle;
     int m_blockCount = 0;
     // Blocks [m_next, m_end) may hold end states not read since their

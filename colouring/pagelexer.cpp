@@ -26,7 +26,9 @@ enum class Html : quint8 {
 enum class Element : quint8 { None, Script, Style };
 enum class CssPlace : quint8 { Rules, Property, Value };
 enum class Quote : quint8 { None, Double, Single };
-enum class Js : quint8 { Code, BlockComment, Double, Single, Template };
+// LineComment: a // comment cut by a join (see Joins in pagelexer.h),
+// which goes on to the line's end.
+enum class Js : quint8 { Code, BlockComment, Double, Single, Template, LineComment };
 
 struct State {
     Html html = Html::Text;
@@ -150,18 +152,44 @@ bool holdsRules(QStringView atRule)
                        [&](QLatin1StringView g) { return atRule.compare(g, Qt::CaseInsensitive) == 0; });
 }
 
+// Where a block with a join below it stops being read, in the text read
+// (the block with the start of the next one after it), and where it
+// starts: what lies before is the end of the block above, read again.
+struct Bounds {
+    int from = 0;
+    int stop = -1;        // -1: the text's end, a line end
+    bool startsLine = true;
+};
+
+// The state at the end of a block, and how many of its last characters the
+// next block reads again from that state: a token cut by the join is read
+// whole from its start.
+struct End {
+    State state;
+    int rewind = 0;
+};
+
+constexpr int kRewindShift = 19;
+constexpr int kLongestRewind = 511;   // the bits 19 to 27 of a packed state
+constexpr int kStateBits = (1 << kRewindShift) - 1;
+
 class Lexer {
 public:
-    Lexer(QStringView line, State state, QList<Range> *out) : m_line(line), m_state(state), m_out(out) {}
+    Lexer(QStringView line, State state, QList<Range> *out, Bounds bounds = {})
+        : m_line(line), m_state(state), m_out(out), m_from(bounds.from),
+          m_stop(bounds.stop < 0 ? int(line.size()) : bounds.stop), m_joinBelow(bounds.stop >= 0),
+          m_startsLine(bounds.startsLine)
+    {
+    }
 
-    State run(Language language)
+    End run(Language language)
     {
         const int n = int(m_line.size());
         if (language == Language::Css)
             css(n);
         else if (language == Language::Script)
             script(n);
-        while (language == Language::Html && m_at < n) {
+        while (language == Language::Html && m_at < m_stop && !m_halted) {
             if (m_state.html == Html::Script || m_state.html == Html::Style) {
                 const bool isScript = m_state.html == Html::Script;
                 const int end = contentEnd(isScript ? QLatin1StringView("</script") : QLatin1StringView("</style"));
@@ -169,6 +197,8 @@ public:
                     script(end);
                 else
                     css(end);
+                if (m_halted || m_at < end)
+                    break;   // at the join
                 if (end < n) {
                     // As a browser reads it: the end tag closes the element
                     // even inside a string or a comment.
@@ -178,13 +208,51 @@ public:
                 }
                 m_at = end;
             } else {
+                beginToken();
                 html();
             }
         }
-        return m_state;
+        return finish();
     }
 
 private:
+    // A token starts here: should it run past the join, the next block
+    // reads it again from here, in this state.
+    void beginToken()
+    {
+        m_tokenAt = m_at;
+        m_tokenState = m_state;
+    }
+
+    End finish() const
+    {
+        if (m_halted)
+            return {m_state, std::min(m_stop - m_rewindAt, m_stop - m_from)};
+        // A token that started in the part read again, or far back, is
+        // not read again: the next block starts after it.
+        if (m_at > m_stop && m_tokenAt >= m_from && m_stop - m_tokenAt <= kLongestRewind)
+            return {m_tokenState, m_stop - m_tokenAt};
+        return {m_state, 0};
+    }
+
+    // A comment, string or quoted value that goes on past the join: its
+    // colour up to the join, and the next block reads it again from
+    // `restart` (a place where it is in this state, before a terminator
+    // cut by the join) on.
+    void carryOver(int restart, Kind kind)
+    {
+        mark(m_at, m_stop, kind);
+        m_rewindAt = std::clamp(restart, m_at, m_stop);
+        m_at = m_stop;
+        m_halted = true;
+    }
+    // Whether a construct that ends at `close` (-1: not in the text) goes
+    // on past the join, within content that ends at `end`.
+    bool pastJoin(int close, int end) const
+    {
+        return m_joinBelow && end > m_stop && (close < 0 || close > m_stop);
+    }
+
     QChar at(int i) const { return i < m_line.size() ? m_line[i] : QChar(); }
     bool startsWith(int i, QLatin1StringView s) const
     {
@@ -234,6 +302,10 @@ private:
     {
         const int n = int(m_line.size());
         const int found = find(terminator, m_at, n);
+        if (pastJoin(found < 0 ? -1 : found + int(terminator.size()), n)) {
+            carryOver(found >= 0 && found < m_stop ? found : m_stop, kind);
+            return;
+        }
         if (found < 0) {
             take(n, kind);
             return;
@@ -265,10 +337,11 @@ private:
         case Html::Style:
             return;
         }
-        while (m_at < n && isSpace(m_line[m_at]))
+        while (m_at < m_stop && isSpace(m_line[m_at]))
             ++m_at;
-        if (m_at >= n)
+        if (m_at >= m_stop)
             return;
+        beginToken();
         const QChar c = m_line[m_at];
         if (c == u'>') {
             take(m_at + 1, Kind::Tag);
@@ -308,11 +381,12 @@ private:
     {
         const int n = int(m_line.size());
         int i = m_at;
-        while (i < n && m_line[i] != u'<' && m_line[i] != u'&')
+        while (i < m_stop && m_line[i] != u'<' && m_line[i] != u'&')
             ++i;
         m_at = i;
-        if (i >= n)
+        if (i >= m_stop)
             return;
+        beginToken();
         if (m_line[i] == u'&') {
             const int length = referenceLength(i);
             if (length > 0)
@@ -388,8 +462,16 @@ private:
     bool quoted(QChar quote, int end, Kind kind, bool *continued)
     {
         int j = m_at;
-        while (j < end && m_line[j] != quote)
+        int restart = m_at;   // the last place at most the join, not inside an escape
+        while (j < end && m_line[j] != quote) {
             j += m_line[j] == u'\\' ? 2 : 1;
+            if (j <= m_stop)
+                restart = j;
+        }
+        if (pastJoin(j < end ? j + 1 : -1, end)) {
+            carryOver(restart, kind);
+            return false;
+        }
         *continued = j > end;
         if (j >= end) {
             take(end, kind);
@@ -402,9 +484,14 @@ private:
     void css(int end)
     {
         const int n = int(m_line.size());
-        while (m_at < end) {
+        while (m_at < std::min(end, m_stop) && !m_halted) {
+            beginToken();
             if (m_state.cssComment) {
                 const int found = find(QLatin1StringView("*/"), m_at, end);
+                if (pastJoin(found < 0 ? -1 : found + 2, end)) {
+                    carryOver(found >= 0 && found < m_stop ? found : m_stop, Kind::Comment);
+                    continue;
+                }
                 take(found < 0 ? end : found + 2, Kind::Comment);
                 m_state.cssComment = found < 0;
                 continue;
@@ -413,8 +500,11 @@ private:
                 bool continued = false;
                 const QChar quote = m_state.cssQuote == Quote::Double ? u'"' : u'\'';
                 // A string not closed on its line ends there, unless the
-                // line ends in a backslash.
-                if (quoted(quote, end, Kind::String, &continued) || end < n || !continued)
+                // line ends in a backslash (a join is no line end).
+                const bool closed = quoted(quote, end, Kind::String, &continued);
+                if (m_halted)
+                    continue;
+                if (closed || end < n || (!m_joinBelow && !continued))
                     m_state.cssQuote = Quote::None;
                 continue;
             }
@@ -488,11 +578,19 @@ private:
     void script(int end)
     {
         const int n = int(m_line.size());
-        bool lineStart = m_at == 0;
-        while (m_at < end) {
+        bool lineStart = m_at == 0 && m_startsLine;
+        while (m_at < std::min(end, m_stop) && !m_halted) {
+            beginToken();
             switch (m_state.js) {
+            case Js::LineComment:
+                lineComment(end);
+                continue;
             case Js::BlockComment: {
                 const int found = find(QLatin1StringView("*/"), m_at, end);
+                if (pastJoin(found < 0 ? -1 : found + 2, end)) {
+                    carryOver(found >= 0 && found < m_stop ? found : m_stop, Kind::Comment);
+                    continue;
+                }
                 take(found < 0 ? end : found + 2, Kind::Comment);
                 if (found >= 0)
                     m_state.js = Js::Code;
@@ -504,9 +602,12 @@ private:
                 bool continued = false;
                 const QChar quote = m_state.js == Js::Double ? u'"' : m_state.js == Js::Single ? u'\'' : u'`';
                 // A string not closed on its line ends there, unless the
-                // line ends in a backslash; a template string goes on.
-                if (quoted(quote, end, Kind::String, &continued)
-                    || (m_state.js != Js::Template && (end < n || !continued))) {
+                // line ends in a backslash (a join is no line end); a
+                // template string goes on.
+                const bool closed = quoted(quote, end, Kind::String, &continued);
+                if (m_halted)
+                    continue;
+                if (closed || (m_state.js != Js::Template && (end < n || (!m_joinBelow && !continued)))) {
                     m_state.js = Js::Code;
                     m_state.regexAllowed = false;
                 }
@@ -524,7 +625,8 @@ private:
             // starts a line are line comments.
             if ((c == u'/' && at(m_at + 1) == u'/') || startsWith(m_at, QLatin1StringView("<!--"))
                 || (lineStart && startsWith(m_at, QLatin1StringView("-->")))) {
-                take(end, Kind::Comment);
+                m_state.js = Js::LineComment;
+                lineComment(end);
                 continue;
             }
             lineStart = false;
@@ -558,6 +660,21 @@ private:
                 ++m_at;
             }
         }
+    }
+
+    // A line comment to the line's end, or to the end of the script's
+    // content; one that goes on past a join is still open after it.
+    void lineComment(int end)
+    {
+        if (m_joinBelow && end >= m_stop) {
+            if (end > m_stop)
+                carryOver(m_stop, Kind::Comment);
+            else
+                take(end, Kind::Comment);
+            return;
+        }
+        take(end, Kind::Comment);
+        m_state.js = Js::Code;
     }
 
     // /.../flags on this line, [...] classes and escapes inside; false
@@ -605,7 +722,15 @@ private:
     QStringView m_line;
     State m_state;
     QList<Range> *m_out;
+    int m_from;
+    int m_stop;
+    bool m_joinBelow;
+    bool m_startsLine;
     int m_at = 0;
+    int m_tokenAt = 0;
+    State m_tokenState;
+    bool m_halted = false;
+    int m_rewindAt = 0;
 };
 
 } // namespace
@@ -627,11 +752,36 @@ int initialState(Language)
     return State().pack();
 }
 
-int lexLine(QStringView line, int state, Language language, QList<Range> *ranges)
+int lexLine(QStringView line, int state, Language language, QList<Range> *ranges, const Joins &joins)
 {
     if (language == Language::None)
         return state;
-    return Lexer(line, state < 0 ? State() : State::unpack(state), ranges).run(language).pack();
+    const State start = state < 0 ? State() : State::unpack(state & kStateBits);
+    if (!joins.above && !joins.below)
+        return Lexer(line, start, ranges).run(language).state.pack();
+    // The end of the block above that its last token left to this one,
+    // this block, and enough of the next for a token cut by the join.
+    const qsizetype rewind = joins.above && state >= 0 ? state >> kRewindShift & kLongestRewind : 0;
+    const QStringView before = joins.textAbove.last(std::min(rewind, joins.textAbove.size()));
+    const QStringView after = joins.textBelow.first(std::min<qsizetype>(kLookAhead, joins.textBelow.size()));
+    QString text;
+    text.reserve(before.size() + line.size() + after.size());
+    text.append(before).append(line);
+    if (joins.below)
+        text.append(after);
+    const int from = int(before.size());
+    const int stop = from + int(line.size());
+    QList<Range> read;
+    const End end = Lexer(text, start, ranges ? &read : nullptr, {from, joins.below ? stop : -1, !joins.above})
+                        .run(language);
+    if (ranges) {
+        for (const Range &r : read) {
+            const int first = std::max(r.start, from), last = std::min(r.start + r.length, stop);
+            if (last > first)
+                ranges->append(Range{first - from, last - first, r.kind});
+        }
+    }
+    return end.state.pack() | end.rewind << kRewindShift;
 }
 
 } // namespace pagelexer

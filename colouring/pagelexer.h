@@ -50,10 +50,25 @@ struct Range {
 // The state before the first line of a page in the language.
 int initialState(Language language);
 
-// Reads one line (without its line end) from the state `state`; appends
-// the coloured ranges to `ranges` when given, in order, adjacent ranges
-// of one kind merged, and returns the state at the line's end. Characters
-// in no range are plain text.
-int lexLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr);
+// A long line held as several blocks (see editor/linejoins.h) is read a
+// block at a time as if whole: a token, string or comment cut by a join
+// is one. The state a block ends in before a join then tells how many of
+// its last characters the next block reads again (a token cut there, read
+// whole from its start), so that block is read with the text above it.
+struct Joins {
+    bool above = false;       // a join before the block
+    QStringView textAbove;    // the block above's text
+    bool below = false;       // a join after it
+    QStringView textBelow;    // the next block's text
+};
+// How far into the next block a token cut by a join is read.
+inline constexpr int kLookAhead = 256;
+
+// Reads one line (without its line end), or one block of a line with
+// joins, from the state `state`; appends the coloured ranges to `ranges`
+// when given, in order, adjacent ranges of one kind merged, and returns
+// the state at its end, a non-negative int below 1 << 28. Characters in no
+// range are plain text.
+int lexLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr, const Joins &joins = {});
 
 } // namespace pagelexer

@@ -13,19 +13,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// Which of the document's formats mark a block as continuing the line
+// above. A format once made stays in the collection: a mark seen here may
+// be on no block any more, never the other way round.
+std::vector<char> marks(const QTextFormatCollection &formats, bool *any)
+{
+    std::vector<char> out(size_t(formats.numFormats()), 0);
+    *any = false;
+    for (int i = 0; i < formats.numFormats(); ++i) {
+        const QTextFormat format = formats.format(i);
+        out[size_t(i)] = format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine);
+        *any = *any || out[size_t(i)];
+    }
+    return out;
+}
+
+} // namespace
+
+bool JoinMap::mayHaveJoins(const QTextDocument &document)
+{
+    bool any = false;
+    marks(*QTextDocumentPrivate::get(&document)->formatCollection(), &any);
+    return any;
+}
+
 JoinMap::JoinMap(const QTextDocument &document)
 {
     const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
-    const QTextFormatCollection &formats = *doc.formatCollection();
-    // A format once made stays in the collection: a mark seen here may be
-    // on no block any more, never the other way round.
-    std::vector<char> marks(size_t(formats.numFormats()), 0);
     bool any = false;
-    for (int i = 0; i < formats.numFormats(); ++i) {
-        const QTextFormat format = formats.format(i);
-        marks[size_t(i)] = format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine);
-        any = any || marks[size_t(i)];
-    }
+    const std::vector<char> marked = marks(*doc.formatCollection(), &any);
     if (!any)
         return;
     int position = 0;
@@ -33,7 +51,7 @@ JoinMap::JoinMap(const QTextDocument &document)
     for (auto it = doc.blockMap().begin(); !it.atEnd(); ++it, ++number) {
         const QTextBlockData *block = *it;
         const int format = block->format;
-        if (number > 0 && format >= 0 && size_t(format) < marks.size() && marks[size_t(format)])
+        if (number > 0 && format >= 0 && size_t(format) < marked.size() && marked[size_t(format)])
             m_joins.push_back({position - 1, number});
         position += int(block->size_array[0]);
     }

@@ -7,6 +7,8 @@
 #include "editor/editorpane.h"
 #include "colouring/pagecolouring.h"
 #include "colouring/palette.h"
+#include "editor/linejoins.h"
+#include "support/joinedpage.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -52,6 +54,28 @@ QString coloursOf(QPlainTextEdit &pane)
         }
         out += line + (b.next().isValid() ? QStringLiteral("\n") : QString());
     }
+    return out;
+}
+
+// The same with ¦ (testsupport::kJoin) between a block and the one that
+// continues its line.
+QString joinedColours(QPlainTextEdit &pane)
+{
+    const QStringList blocks = coloursOf(pane).split(u'\n');
+    QString out = blocks.value(0);
+    QTextBlock block = pane.document()->firstBlock().next();
+    for (qsizetype i = 1; i < blocks.size(); ++i, block = block.next())
+        out += (linejoins::continuesLine(block) ? testsupport::kJoin : QChar(u'\n')) + blocks[i];
+    return out;
+}
+
+// The colours of a page held whole, with the joins of `joined` put in.
+QString withJoins(const QString &colours, const QString &joined)
+{
+    QString out;
+    qsizetype at = 0;
+    for (const QChar c : joined)
+        out += c == testsupport::kJoin ? c : colours.at(at++);
     return out;
 }
 
@@ -176,6 +200,83 @@ private Q_SLOTS:
         QFETCH(QString, colours);
         Pane p(text, fileName);
         QCOMPARE(coloursOf(p.pane), colours);
+    }
+
+    // A long line held as several blocks (written with ¦ where they meet)
+    // is coloured as the same line held whole: a token, string or comment
+    // cut by a join is one, and a join is no line end.
+    void aLineHeldAsSeveralBlocks_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("joined");
+        const QString html = QStringLiteral("page.html"), js = QStringLiteral("menu.js");
+        QTest::newRow("tag and attribute names") << html << QStringLiteral("<di¦v cla¦ss=\"x\" id¦=a>t</div>\n<b>");
+        QTest::newRow("a quoted value") << html << QStringLiteral("<a href=\"a¦b\" t=x>y</a>\n<b>");
+        QTest::newRow("a comment's end") << html << QStringLiteral("<!-- c -¦-> <b>x</b>\n<i>");
+        QTest::newRow("a reference") << html << QStringLiteral("a &nb¦sp; &#84¦70; b\n<i>");
+        QTest::newRow("a script's end tag") << html << QStringLiteral("<script>x = 1;</scr¦ipt><b>y</b>\n<i>");
+        QTest::newRow("a script string") << html << QStringLiteral("<script>var s = \"ab¦cd\"; if¦ (s)</script>");
+        QTest::newRow("keywords and numbers") << js << QStringLiteral("functi¦on f() { retu¦rn 12¦34; }\nvar x;");
+        QTest::newRow("a string and its escape") << js << QStringLiteral("var s = 'a\\¦'b'; var t = 'c¦d';\nvar x;");
+        QTest::newRow("a block comment's end") << js << QStringLiteral("/* c *¦/ var x = 1;\nvar y;");
+        QTest::newRow("a line comment") << js << QStringLiteral("x = 1; // a¦b 'c\nvar y = 2;");
+        QTest::newRow("a regular expression") << js << QStringLiteral("x = /a¦[/]b/g.test(s);\nvar y;");
+        QTest::newRow("--> starts no comment after a join") << js << QStringLiteral("x = y¦-->z; var w;\nvar y;");
+        QTest::newRow("a string open at the line's end") << js << QStringLiteral("var s = \"ab¦cd\nvar t = 1;");
+        QTest::newRow("style words and comments") << QStringLiteral("site.css")
+                                                  << QStringLiteral("a { col¦or: red; b: url(da¦ta:x) } /* x *¦/ p {}");
+    }
+    void aLineHeldAsSeveralBlocks()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, joined);
+        Pane p(testsupport::withoutJoins(joined), fileName);
+        const QString whole = coloursOf(p.pane);
+        testsupport::setJoinedText(*p.pane.document(), joined);
+        QCOMPARE(testsupport::joinedText(*p.pane.document()), joined);
+        QVERIFY(p.settled());
+        QCOMPARE(joinedColours(p.pane), withJoins(whole, joined));
+    }
+
+    // An edit at the start of a block after a join recolours the end of
+    // the block above, and the lines below from what it ends in now (seen
+    // at the page's end, coloured from the states kept): a keyword made
+    // whole, a comment's end that a letter kept apart.
+    void anEditAfterAJoinRecoloursTheBlockAbove_data()
+    {
+        QTest::addColumn<QString>("joined");
+        QTest::addColumn<QString>("typed");   // at the start of the second block; < is Delete
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a keyword made whole") << "x; ty¦of z;\nvar y;" << "pe" << "x; ty¦peof z;\nvar y;";
+        QTest::newRow("a comment's end") << "/* c *¦x/ y = 1;\nvar z;" << "<" << "/* c *¦/ y = 1;\nvar z;";
+    }
+    void anEditAfterAJoinRecoloursTheBlockAbove()
+    {
+        QFETCH(QString, joined);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        const QString below = QStringLiteral("\nvar z;").repeated(100);
+        Pane p(QString(), QStringLiteral("menu.js"));
+        testsupport::setJoinedText(*p.pane.document(), joined + below);
+        QVERIFY(p.settled());
+        QTextCursor c = p.pane.textCursor();
+        c.setPosition(p.pane.document()->findBlockByNumber(1).position());
+        p.pane.setTextCursor(c);
+        for (const QChar key : typed) {
+            if (key == u'<')
+                QTest::keyClick(&p.pane, Qt::Key_Delete);
+            else
+                testsupport::type(&p.pane, QString(key));
+        }
+        QVERIFY(p.settled());
+        QCOMPARE(testsupport::joinedText(*p.pane.document()), after + below);
+        Pane whole(testsupport::withoutJoins(after + below), QStringLiteral("menu.js"));
+        for (Pane *shown : {&p, &whole}) {
+            shown->pane.verticalScrollBar()->setValue(shown->pane.verticalScrollBar()->maximum());
+            QVERIFY(shown->settled());
+        }
+        QVERIFY(coloursOf(whole.pane).contains(u'K'));
+        QCOMPARE(joinedColours(p.pane), withJoins(coloursOf(whole.pane), after + below));
     }
 
     // Typing <!-- greys every line below; taking it out gives them back
