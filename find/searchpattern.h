@@ -1,7 +1,8 @@
 #pragma once
 // What the find bar looks for, matched over the page's text held as one
-// string with '\n' between lines (see documentText in documentsearch.h),
-// so that a position in it is the same position in the document.
+// string with '\n' between lines and nothing at a long line's joins (see
+// DocumentText in documenttext.h, which turns its offsets into document
+// positions).
 //
 // Plain text is found with QStringView::indexOf, which folds case as
 // QChar::toCaseFolded does (Cyrillic and Ё/ё included). Whole words and
