@@ -4,6 +4,7 @@
 // a string is the document's position (¦ stands for the block separator).
 
 #include "findbartest.h"
+#include "editor/linejoins.h"
 #include "find/documenttext.h"
 #include "support/joinedpage.h"
 
@@ -59,6 +60,32 @@ private Q_SLOTS:
         const textsearch::DocumentText plain(*pane()->document());
         QVERIFY(!plain.isCopy());
         QCOMPARE(plain.toText(4), 4);
+    }
+
+    // F3 after F3 reads the text kept from the first search, joins and
+    // all, until the page changes.
+    void findAgainAcrossJoins()
+    {
+        setPage(QStringLiteral("ab¦c abc a¦bc"));
+        typeToFind(QStringLiteral("abc"));
+        QTest::keyClick(findText(), Qt::Key_Return);
+        QCOMPARE(selection(), qMakePair(0, 4));
+        const QPair<int, int> next[] = {{5, 8}, {9, 13}, {0, 4}};
+        for (const auto &expected : next) {
+            QTest::keyClick(pane(), Qt::Key_F3);
+            QCOMPARE(selection(), expected);
+        }
+        QCOMPARE(message(), QStringLiteral("Поиск продолжен с начала"));
+        // A join made afterwards is read at the next search.
+        QTextCursor c(pane()->document()->findBlockByNumber(1));
+        c.setPosition(6);
+        c.insertBlock();
+        QTextBlockFormat format = c.blockFormat();
+        format.setProperty(linejoins::kContinuesLine, true);
+        c.setBlockFormat(format);
+        QCOMPARE(joinedText(*pane()->document()), QStringLiteral("ab¦c a¦bc a¦bc"));
+        QTest::keyClick(pane(), Qt::Key_F3);
+        QCOMPARE(selection(), qMakePair(5, 9));
     }
 
     void aSelectionAcrossAJoinIsWhatToFind()
