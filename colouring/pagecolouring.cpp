@@ -254,18 +254,20 @@ int PageColouring::lex(const QTextBlock &block, const QString &text, int start, 
 {
     if (!m_mayJoin)
         return pagelexer::lexLine(text, start, m_language, ranges);
-    pagelexer::Joins joins;
+    // The line around the block, as far as a token cut by a join reaches.
     QString above, below;
-    if (linejoins::continuesLine(block)) {
-        above = block.previous().text();
+    pagelexer::Joins joins;
+    for (QTextBlock b = block; linejoins::continuesLine(b) && above.size() < pagelexer::kReadAgain;) {
+        b = b.previous();
+        above.prepend(b.text());
         joins.above = true;
-        joins.textAbove = above;
     }
-    if (const QTextBlock next = block.next(); linejoins::continuesLine(next)) {
-        below = next.text();
-        joins.below = true;
-        joins.textBelow = below;
-    }
+    for (QTextBlock b = block.next(); linejoins::continuesLine(b) && below.size() < pagelexer::kLookAhead; b = b.next())
+        below += b.text();
+    joins.textAbove = above;
+    // Only empty blocks after it: this block ends the line.
+    joins.below = !below.isEmpty();
+    joins.textBelow = below;
     return pagelexer::lexLine(text, start, m_language, ranges, joins);
 }
 

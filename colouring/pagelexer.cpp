@@ -153,10 +153,9 @@ bool holdsRules(QStringView atRule)
 }
 
 // Where a block with a join below it stops being read, in the text read
-// (the block with the start of the next one after it), and where it
-// starts: what lies before is the end of the block above, read again.
+// (the block with the line's text after it), and whether the text read
+// starts a line (or is the end of the line above the block, read again).
 struct Bounds {
-    int from = 0;
     int stop = -1;        // -1: the text's end, a line end
     bool startsLine = true;
 };
@@ -169,15 +168,13 @@ struct End {
     int rewind = 0;
 };
 
-constexpr int kRewindShift = 19;
-constexpr int kLongestRewind = 511;   // the bits 19 to 27 of a packed state
+constexpr int kRewindShift = 19;   // kReadAgain: the bits 19 to 27 of a packed state
 constexpr int kStateBits = (1 << kRewindShift) - 1;
 
 class Lexer {
 public:
     Lexer(QStringView line, State state, QList<Range> *out, Bounds bounds = {})
-        : m_line(line), m_state(state), m_out(out), m_from(bounds.from),
-          m_stop(bounds.stop < 0 ? int(line.size()) : bounds.stop), m_joinBelow(bounds.stop >= 0),
+        : m_line(line), m_state(state), m_out(out), m_stop(bounds.stop < 0 ? int(line.size()) : bounds.stop), m_joinBelow(bounds.stop >= 0),
           m_startsLine(bounds.startsLine)
     {
     }
@@ -227,10 +224,10 @@ private:
     End finish() const
     {
         if (m_halted)
-            return {m_state, std::min(m_stop - m_rewindAt, m_stop - m_from)};
-        // A token that started in the part read again, or far back, is
-        // not read again: the next block starts after it.
-        if (m_at > m_stop && m_tokenAt >= m_from && m_stop - m_tokenAt <= kLongestRewind)
+            return {m_state, std::min(m_stop - m_rewindAt, kReadAgain)};
+        // A token that started far back is not read again: the next block
+        // starts after it.
+        if (m_at > m_stop && m_stop - m_tokenAt <= kReadAgain)
             return {m_tokenState, m_stop - m_tokenAt};
         return {m_state, 0};
     }
@@ -722,7 +719,6 @@ private:
     QStringView m_line;
     State m_state;
     QList<Range> *m_out;
-    int m_from;
     int m_stop;
     bool m_joinBelow;
     bool m_startsLine;
@@ -759,9 +755,9 @@ int lexLine(QStringView line, int state, Language language, QList<Range> *ranges
     const State start = state < 0 ? State() : State::unpack(state & kStateBits);
     if (!joins.above && !joins.below)
         return Lexer(line, start, ranges).run(language).state.pack();
-    // The end of the block above that its last token left to this one,
-    // this block, and enough of the next for a token cut by the join.
-    const qsizetype rewind = joins.above && state >= 0 ? state >> kRewindShift & kLongestRewind : 0;
+    // The end of the line above that its last token left to this block,
+    // this block, and enough of the line after for a token cut by the join.
+    const qsizetype rewind = joins.above && state >= 0 ? state >> kRewindShift & kReadAgain : 0;
     const QStringView before = joins.textAbove.last(std::min(rewind, joins.textAbove.size()));
     const QStringView after = joins.textBelow.first(std::min<qsizetype>(kLookAhead, joins.textBelow.size()));
     QString text;
@@ -772,7 +768,7 @@ int lexLine(QStringView line, int state, Language language, QList<Range> *ranges
     const int from = int(before.size());
     const int stop = from + int(line.size());
     QList<Range> read;
-    const End end = Lexer(text, start, ranges ? &read : nullptr, {from, joins.below ? stop : -1, !joins.above})
+    const End end = Lexer(text, start, ranges ? &read : nullptr, {joins.below ? stop : -1, !joins.above})
                         .run(language);
     if (ranges) {
         for (const Range &r : read) {

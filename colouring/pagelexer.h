@@ -53,16 +53,19 @@ int initialState(Language language);
 // A long line held as several blocks (see editor/linejoins.h) is read a
 // block at a time as if whole: a token, string or comment cut by a join
 // is one. The state a block ends in before a join then tells how many of
-// its last characters the next block reads again (a token cut there, read
-// whole from its start), so that block is read with the text above it.
+// the line's characters before its end the next block reads again (a
+// token cut there, read whole from its start), so a block is read with the
+// line's text around it.
 struct Joins {
     bool above = false;       // a join before the block
-    QStringView textAbove;    // the block above's text
-    bool below = false;       // a join after it
-    QStringView textBelow;    // the next block's text
+    QStringView textAbove;    // the line before the block: its last kReadAgain characters, or all
+    bool below = false;       // a join after it, and more of the line
+    QStringView textBelow;    // the line after the block: its first kLookAhead characters, or all
 };
-// How far into the next block a token cut by a join is read.
+// How far past a join a token cut by it is read, and how far back the
+// next block may read it again.
 inline constexpr int kLookAhead = 256;
+inline constexpr int kReadAgain = 511;
 
 // Reads one line (without its line end), or one block of a line with
 // joins, from the state `state`; appends the coloured ranges to `ranges`

@@ -12,6 +12,9 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -236,6 +239,59 @@ private Q_SLOTS:
         QCOMPARE(testsupport::joinedText(*p.pane.document()), joined);
         QVERIFY(p.settled());
         QCOMPARE(joinedColours(p.pane), withJoins(whole, joined));
+    }
+
+    // The shipped pages with every line cut every few characters:
+    // coloured as the pages held whole.
+    void theShippedPagesJoinedEverywhere_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("every");
+        const QDir data(testsupport::sourceDir() + QStringLiteral("/data"));
+        QStringList pages = {data.filePath(QStringLiteral("help/index.html")), data.filePath(QStringLiteral("_tmf/tcss.html"))};
+        const QDir samples(data.filePath(QStringLiteral("actions/Samples")));
+        for (const QString &name : samples.entryList({QStringLiteral("*.htm*")}, QDir::Files, QDir::Name))
+            pages << samples.filePath(name);
+        for (const QString &page : pages) {
+            // The help page cut every 3 characters would not fit on a screen.
+            for (const int every : {3, 23}) {
+                if (every < 10 && QFileInfo(page).size() > 10000)
+                    continue;
+                QTest::addRow("%s every %d", qPrintable(QFileInfo(page).fileName()), every) << page << every;
+            }
+        }
+    }
+    void theShippedPagesJoinedEverywhere()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, every);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString whole = QString::fromLatin1(file.readAll()).remove(u'\r');
+        QString joined;
+        int column = 0;
+        for (const QChar c : whole) {
+            column = c == u'\n' ? 0 : column + 1;
+            joined += c;
+            if (column > 0 && column % every == 0)
+                joined += testsupport::kJoin;
+        }
+        // Tall enough that every block is on show, and coloured.
+        Pane p(whole, QStringLiteral("page.html"), 40000);
+        const QString colours = coloursOf(p.pane);
+        testsupport::setJoinedText(*p.pane.document(), joined);
+        QVERIFY(p.settled());
+        QCOMPARE(p.lastShown(), p.pane.document()->blockCount() - 1);
+        // Line by line, to say where.
+        const QStringList actual = joinedColours(p.pane).split(u'\n');
+        const QStringList expected = withJoins(colours, joined).split(u'\n');
+        const QStringList lines = joined.split(u'\n');
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype i = 0; i < actual.size(); ++i) {
+            QVERIFY2(actual[i] == expected[i], qPrintable(QStringLiteral("line %1: %2\n%3\n%4")
+                                                              .arg(i + 1)
+                                                              .arg(lines[i], actual[i], expected[i])));
+        }
     }
 
     // An edit at the start of a block after a join recolours the end of
