@@ -53,10 +53,14 @@ private Q_SLOTS:
         QTest::newRow("joins beside blanks") << QStringLiteral("Один ¦два.¦ Три¦ четыре\nшесть¦ семь");
         QTest::newRow("markup") << QStringLiteral("<p cla¦ss=\"x\">шес¦ть</p>¦<br>\n&nb¦sp;");
         QTest::newRow("a word over three blocks") << QStringLiteral("a не¦пре¦рывное b");
+        const QString page = shippedPage(QStringLiteral("actions/Samples/osdet.html")).left(1500);
+        for (const int every : {4, 7, 19})
+            QTest::addRow("a sample page cut every %d", every) << joinedEvery(page, every);
     }
     void readsAsTheLineHeldWhole()
     {
         QFETCH(QString, joined);
+        QVERIFY(joined.contains(kJoin));
         const QString whole = withoutJoins(joined);
         const QList<QAccessible::TextBoundaryType> types = {QAccessible::CharBoundary, QAccessible::WordBoundary,
                                                            QAccessible::SentenceBoundary,

@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -247,15 +246,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("every");
-        const QDir data(testsupport::sourceDir() + QStringLiteral("/data"));
-        QStringList pages = {data.filePath(QStringLiteral("help/index.html")), data.filePath(QStringLiteral("_tmf/tcss.html"))};
-        const QDir samples(data.filePath(QStringLiteral("actions/Samples")));
+        QStringList pages = {QStringLiteral("help/index.html"), QStringLiteral("_tmf/tcss.html")};
+        const QDir samples(testsupport::sourceDir() + QStringLiteral("/data/actions/Samples"));
         for (const QString &name : samples.entryList({QStringLiteral("*.htm*")}, QDir::Files, QDir::Name))
-            pages << samples.filePath(name);
+            pages << QStringLiteral("actions/Samples/") + name;
         for (const QString &page : pages) {
             // The help page cut every 3 characters would not fit on a screen.
             for (const int every : {3, 23}) {
-                if (every < 10 && QFileInfo(page).size() > 10000)
+                if (every < 10 && page.startsWith(QLatin1String("help")))
                     continue;
                 QTest::addRow("%s every %d", qPrintable(QFileInfo(page).fileName()), every) << page << every;
             }
@@ -265,17 +263,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, every);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString whole = QString::fromLatin1(file.readAll()).remove(u'\r');
-        QString joined;
-        int column = 0;
-        for (const QChar c : whole) {
-            column = c == u'\n' ? 0 : column + 1;
-            joined += c;
-            if (column > 0 && column % every == 0)
-                joined += testsupport::kJoin;
-        }
+        const QString whole = testsupport::shippedPage(path);
+        QVERIFY(!whole.isEmpty());
+        const QString joined = testsupport::joinedEvery(whole, every);
         // Tall enough that every block is on show, and coloured.
         Pane p(whole, QStringLiteral("page.html"), 40000);
         const QString colours = coloursOf(p.pane);

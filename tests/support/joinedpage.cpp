@@ -1,6 +1,9 @@
 #include "support/joinedpage.h"
 
 #include "editor/linejoins.h"
+#include "support/testsupport.h"
+
+#include <QFile>
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +30,27 @@ void setJoinedText(QTextDocument &document, const QString &text)
         }
     }
     document.setUndoRedoEnabled(undo);
+}
+
+QString joinedEvery(const QString &text, int every)
+{
+    QString out;
+    int column = 0;
+    for (const QChar c : text) {
+        column = c == u'\n' ? 0 : column + 1;
+        out += c;
+        if (column > 0 && column % every == 0)
+            out += kJoin;
+    }
+    return out;
+}
+
+QString shippedPage(const QString &relativePath)
+{
+    QFile file(sourceDir() + QStringLiteral("/data/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).remove(u'\r');
 }
 
 QString joinedText(const QTextDocument &document)

@@ -15,6 +15,13 @@ inline constexpr QChar kJoin = QChar(0x00A6);   // ¦
 // kJoin between the blocks of one line.
 void setJoinedText(QTextDocument &document, const QString &text);
 
+// The text with a join after every `every` characters of each line.
+QString joinedEvery(const QString &text, int every);
+
+// A page the program ships, read as Latin-1 (its bytes are what matter
+// here) without its carriage returns.
+QString shippedPage(const QString &relativePath);
+
 // The text as the user has it: the joins gone.
 inline QString withoutJoins(QString text)
 {
