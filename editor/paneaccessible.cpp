@@ -14,6 +14,12 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+// The notices of changes go on to the desktop's bridge, which only the
+// toolkit's private interface reaches once a handler is installed.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <memory>
 
 namespace {
@@ -195,6 +201,44 @@ public:
         return {};
     }
 
+    // ------------------------------------------------------- notices
+    // The toolkit's notice of a change of the pane's text, caret or
+    // selection, in offsets of the text read; null when it needs none.
+    std::unique_ptr<QAccessibleEvent> mapped(QAccessibleEvent *event) const
+    {
+        // The joins before the change, when still kept (a change's notice
+        // comes before the cache hears of it), and now.
+        const JoinMap *before = m_cache->valid && m_cache->document == document() ? &m_cache->joins : nullptr;
+        if ((!before || before->isEmpty()) && !JoinMap::mayHaveJoins(*document()))
+            return nullptr;
+        const JoinMap now(*document());
+        QObject *pane = event->object();
+        if (auto *update = dynamic_cast<QAccessibleTextUpdateEvent *>(event)) {
+            const int at = update->changePosition();
+            return std::make_unique<QAccessibleTextUpdateEvent>(pane, int(now.toText(at)),
+                                                                removed(before, at, update->textRemoved()),
+                                                                inserted(now, at, update->textInserted()));
+        }
+        if (auto *insert = dynamic_cast<QAccessibleTextInsertEvent *>(event)) {
+            const int at = insert->changePosition();
+            return std::make_unique<QAccessibleTextInsertEvent>(pane, int(now.toText(at)),
+                                                                inserted(now, at, insert->textInserted()));
+        }
+        if (auto *remove = dynamic_cast<QAccessibleTextRemoveEvent *>(event)) {
+            const int at = remove->changePosition();
+            return std::make_unique<QAccessibleTextRemoveEvent>(pane, int(now.toText(at)),
+                                                                removed(before, at, remove->textRemoved()));
+        }
+        if (auto *selection = dynamic_cast<QAccessibleTextSelectionEvent *>(event)) {
+            const int start = selection->selectionStart();
+            return std::make_unique<QAccessibleTextSelectionEvent>(
+                pane, start < 0 ? -1 : int(now.toText(start)), int(now.toText(selection->selectionEnd())));
+        }
+        if (auto *cursor = dynamic_cast<QAccessibleTextCursorEvent *>(event))
+            return std::make_unique<QAccessibleTextCursorEvent>(pane, int(now.toText(cursor->cursorPosition())));
+        return nullptr;
+    }
+
     // ------------------------------------------------------- editing
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
@@ -244,6 +288,30 @@ private:
     int start(int offset) const { return int(joins().toDocument(clamped(offset), JoinMap::Side::After)); }
     int end(int offset) const { return int(joins().toDocument(clamped(offset), JoinMap::Side::Before)); }
     int offset(int position) const { return int(joins().toText(position)); }
+
+    // Text put in at a document position, without the separators of its
+    // joins.
+    static QString inserted(const JoinMap &joins, int at, QString text)
+    {
+        for (int i = joins.count() - 1; i >= joins.joinsBefore(at); --i) {
+            const qsizetype inText = joins.separatorAt(i) - at;
+            if (inText < text.size())
+                text.remove(inText, 1);
+        }
+        return text;
+    }
+    // What the toolkit says was taken out (blanks as many as document
+    // positions), less the joins that were in it when they are known.
+    static QString removed(const JoinMap *joins, int at, QString text)
+    {
+        if (!joins)
+            return text;
+        int in = 0;
+        for (int i = joins->joinsBefore(at); i < joins->count() && joins->separatorAt(i) < at + text.size(); ++i)
+            ++in;
+        text.chop(std::min<qsizetype>(in, text.size()));
+        return text;
+    }
 
     QString textOf(QPair<int, int> range, int *startOffset, int *endOffset) const
     {
@@ -325,6 +393,26 @@ private:
     std::shared_ptr<Cache> m_cache;
 };
 
+// The notices go on to the handler installed before, or else to the
+// desktop's screen reader bridge, as the toolkit would send them.
+QAccessible::UpdateHandler nextHandler = nullptr;
+
+void notify(QAccessibleEvent *event)
+{
+    std::unique_ptr<QAccessibleEvent> mapped;
+    if (QObject *object = event->object(); qobject_cast<EditorPane *>(object)) {
+        if (auto *pane = dynamic_cast<PaneAccessible *>(QAccessible::queryAccessibleInterface(object)))
+            mapped = pane->mapped(event);
+    }
+    QAccessibleEvent *out = mapped ? mapped.get() : event;
+    if (nextHandler) {
+        nextHandler(out);
+    } else if (QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration()) {
+        if (QPlatformAccessibility *bridge = platform->accessibility())
+            bridge->notifyAccessibilityUpdate(out);
+    }
+}
+
 QAccessibleInterface *paneInterface(const QString &className, QObject *object)
 {
     if (className == QLatin1String(EditorPane::staticMetaObject.className()) && object && object->isWidgetType())
@@ -340,6 +428,7 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(paneInterface);
+        nextHandler = QAccessible::installUpdateHandler(notify);
         return true;
     }();
     Q_UNUSED(installed);

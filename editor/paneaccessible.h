@@ -7,7 +7,9 @@
 // Lines (LineBoundary) are the displayed lines, as Qt's own interface and
 // the screen have them: a block starts a new one, so one ends at a join.
 // A paragraph is a line of the file, whole across its joins; a word or a
-// sentence runs on across a join as inside a block.
+// sentence runs on across a join as inside a block. The toolkit's notices
+// of the pane's changes (text put in or taken out, the caret, the
+// selection) are sent on in these offsets too.
 
 namespace paneaccessible {
 

@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <functional>
+
 using namespace testsupport;
 
 namespace {
@@ -29,6 +31,24 @@ QString describe(QAccessibleTextInterface *text, int offset, QAccessible::TextBo
     return out.join(QStringLiteral(" | "));
 }
 
+// The notices the program sends on about the pane, as "kind offset text".
+QStringList notices;
+
+void record(QAccessibleEvent *event)
+{
+    if (!qobject_cast<EditorPane *>(event->object()))
+        return;
+    const auto *cursor = dynamic_cast<QAccessibleTextCursorEvent *>(event);
+    if (const auto *insert = dynamic_cast<QAccessibleTextInsertEvent *>(event))
+        notices << QStringLiteral("insert %1 %2").arg(insert->changePosition()).arg(insert->textInserted());
+    else if (const auto *remove = dynamic_cast<QAccessibleTextRemoveEvent *>(event))
+        notices << QStringLiteral("remove %1 %2").arg(remove->changePosition()).arg(remove->textRemoved().size());
+    else if (const auto *selection = dynamic_cast<QAccessibleTextSelectionEvent *>(event))
+        notices << QStringLiteral("select %1 %2").arg(selection->selectionStart()).arg(selection->selectionEnd());
+    else if (cursor && event->type() == QAccessible::TextCaretMoved)
+        notices << QStringLiteral("caret %1").arg(cursor->cursorPosition());
+}
+
 } // namespace
 
 class TestPaneAccessible : public ProgramTest {
@@ -44,6 +64,10 @@ class TestPaneAccessible : public ProgramTest {
     }
 
 private Q_SLOTS:
+    // Before the program's first window: its handler of notices sends them
+    // on to this one.
+    void initTestCase() { QAccessible::installUpdateHandler(record); }
+
     // Every offset, for characters, words, sentences, paragraphs and the
     // whole text, at, before and after: as for the line held whole.
     void readsAsTheLineHeldWhole_data()
@@ -146,6 +170,60 @@ private Q_SLOTS:
         QVERIFY(!pane()->textCursor().hasSelection());
         text()->removeSelection(0);
         QCOMPARE(text()->cursorPosition(), 4);
+    }
+
+    // The toolkit's notices of the pane's changes go on counted as the text
+    // read is. It sends them only while a screen reader listens, which none
+    // does here: they go to the program's handler as the toolkit sends
+    // them, document positions and blanks for what was taken out, from its
+    // own hearing of a change, before anything else hears of it.
+    void noticesCountAsTheTextRead()
+    {
+        const QAccessible::UpdateHandler program = QAccessible::installUpdateHandler(nullptr);
+        QAccessible::installUpdateHandler(program);
+        QVERIFY(program && program != record);
+        QTextDocument *doc = pane()->document();
+        connect(doc, &QTextDocument::contentsChange, this, [this, doc, program](int from, int removed, int added) {
+            QTextCursor put(doc);
+            put.setPosition(from);
+            put.setPosition(std::min(doc->characterCount() - 1, from + added), QTextCursor::KeepAnchor);
+            if (removed == 0) {
+                QAccessibleTextInsertEvent notice(pane(), from, put.selectedText());
+                program(&notice);
+            } else if (added == 0) {
+                QAccessibleTextRemoveEvent notice(pane(), from, QString(removed, u' '));
+                program(&notice);
+            }
+        });
+        setPage(QStringLiteral("ab¦cd¦ef\ngh"));
+        QCOMPARE(text()->characterCount(), 9);
+        const auto noticed = [](const std::function<void()> &act) {
+            notices.clear();
+            act();
+            return notices;
+        };
+        QAccessibleTextCursorEvent caret(pane(), 4);   // after the c
+        QCOMPARE(noticed([&] { program(&caret); }), QStringList{QStringLiteral("caret 3")});
+        QAccessibleTextSelectionEvent selected(pane(), 1, 7);   // b to e
+        QCOMPARE(noticed([&] { program(&selected); }),
+                 QStringList{QStringLiteral("select 1 5")});
+
+        QTextCursor c(doc);
+        c.setPosition(4);
+        pane()->setTextCursor(c);
+        QCOMPARE(noticed([&] { testsupport::type(pane(), QStringLiteral("X")); }),
+                 QStringList{QStringLiteral("insert 3 X")});
+        QCOMPARE(joinedText(*doc), QStringLiteral("ab¦cXd¦ef\ngh"));
+        // Taken out over two joins: five characters of the text read.
+        c.setPosition(1);
+        c.setPosition(8, QTextCursor::KeepAnchor);
+        pane()->setTextCursor(c);
+        QCOMPARE(text()->text(1, 6), QStringLiteral("bcXde"));
+        QCOMPARE(noticed([&] { QTest::keyClick(pane(), Qt::Key_Delete); }), QStringList{QStringLiteral("remove 1 5")});
+        QCOMPARE(joinedText(*doc), QStringLiteral("af\ngh"));
+        // Put back by undo, joins and all.
+        QCOMPARE(noticed([&] { QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier); }),
+                 QStringList{QStringLiteral("insert 1 bcXde")});
     }
 
     // Edits from the reader land where it counts them, the joins kept.
