@@ -163,6 +163,16 @@ void insertText(QTextCursor &cursor, const QString &text)
         keeper->setFixing(false);
 }
 
+void standingAside(QTextDocument *document, const std::function<void()> &edit)
+{
+    Keeper *keeper = keeperOf(document);
+    if (keeper)
+        keeper->setFixing(true);
+    edit();
+    if (keeper)
+        keeper->setFixing(false);
+}
+
 void inOneStep(QTextCursor &cursor, const std::function<void()> &edit)
 {
     Keeper *keeper = keeperOf(cursor.document());

@@ -26,6 +26,14 @@ void keep(QTextDocument *document);
 // lines of their own.
 void insertText(QTextCursor &cursor, const QString &text);
 
+// Runs the edit with the keeper standing aside, for an edit that keeps the
+// joins right itself: several replacements in one edit block, where the
+// blocks the edit made cannot be told from the others by where they lie
+// (the keeper would take the mark off every block between the first and
+// the last), or a removal that merges blocks (the toolkit gives the merged
+// block the format of the one it ends in).
+void standingAside(QTextDocument *document, const std::function<void()> &edit);
+
 // Makes the edit one edit block, which the keeper may cut in the same undo
 // step: for a key in the pane that would leave a block too long, which the
 // toolkit would make a lone command.

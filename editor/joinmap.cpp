@@ -1,66 +1,37 @@
 #include "editor/joinmap.h"
 
+#include "editor/joinkeeper.h"
 #include "editor/linejoins.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-// The blocks and their format numbers, read without making a QTextBlock
-// and a QTextBlockFormat for each (which costs a look-up in the format
-// collection per block).
+// The document's formats, looked at without a walk of its blocks.
 #include <private/qtextdocument_p.h>
 
 #include <algorithm>
 
-namespace {
-
-// Which of the document's formats mark a block as continuing the line
-// above. A format once made stays in the collection: a mark seen here may
-// be on no block any more, never the other way round.
-std::vector<char> marks(const QTextFormatCollection &formats, bool *any)
-{
-    std::vector<char> out(size_t(formats.numFormats()), 0);
-    *any = false;
-    for (int i = 0; i < formats.numFormats(); ++i) {
-        const QTextFormat format = formats.format(i);
-        out[size_t(i)] = format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine);
-        *any = *any || out[size_t(i)];
-    }
-    return out;
-}
-
-} // namespace
-
 bool JoinMap::mayHaveJoins(const QTextDocument &document)
 {
-    bool any = false;
-    marks(*QTextDocumentPrivate::get(&document)->formatCollection(), &any);
-    return any;
+    // The look at the formats that linejoins::joinsIn starts with.
+    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
+    for (int i = 0; i < formats.numFormats(); ++i) {
+        const QTextFormat format = formats.format(i);
+        if (format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine))
+            return true;
+    }
+    return false;
 }
 
 JoinMap::JoinMap(const QTextDocument &document)
+    : m_joins(linejoins::joinsIn(document, 0, document.characterCount()))
 {
-    const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
-    bool any = false;
-    const std::vector<char> marked = marks(*doc.formatCollection(), &any);
-    if (!any)
-        return;
-    int position = 0;
-    int number = 0;
-    for (auto it = doc.blockMap().begin(); !it.atEnd(); ++it, ++number) {
-        const QTextBlockData *block = *it;
-        const int format = block->format;
-        if (number > 0 && format >= 0 && size_t(format) < marked.size() && marked[size_t(format)])
-            m_joins.push_back({position - 1, number});
-        position += int(block->size_array[0]);
-    }
 }
 
 int JoinMap::joinsBefore(qsizetype position) const
 {
-    const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), position,
-                                         [](const Join &j, qsizetype p) { return j.separator < p; });
+    const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), position);
     return int(before - m_joins.begin());
 }
 
@@ -85,28 +56,24 @@ qsizetype JoinMap::toDocument(qsizetype offset, Side side) const
     return offset + qsizetype(low);
 }
 
-int JoinMap::lineOfBlock(int blockNumber) const
+int JoinMap::lineOf(const QTextBlock &block) const
 {
-    const auto upTo = std::upper_bound(m_joins.begin(), m_joins.end(), blockNumber,
-                                       [](int n, const Join &j) { return n < j.block; });
-    return blockNumber - int(upTo - m_joins.begin());
+    return block.blockNumber() - joinsBefore(block.position());
 }
 
-int JoinMap::firstBlockOfLine(int line) const
+QTextBlock JoinMap::firstBlockOfLine(const QTextDocument &document, int line) const
 {
-    // Line `line` starts at the first block b with b - (joins up to b) ==
-    // line: each join before it pushes it one block down.
+    // Line `line` starts at block line + (the joins in lines above it):
+    // found by the line each join lies in, which never decreases.
     size_t low = 0, high = m_joins.size();
     while (low < high) {
         const size_t mid = (low + high) / 2;
-        // Join mid is in line block - (mid + 1); it lies before `line`'s
-        // start when that line is earlier than `line`.
-        if (m_joins[mid].block - int(mid) - 1 < line)
+        if (lineOf(document.findBlock(m_joins[mid] + 1)) < line)
             low = mid + 1;
         else
             high = mid;
     }
-    return line + int(low);
+    return document.findBlockByNumber(line + int(low));
 }
 
 namespace {
@@ -125,25 +92,51 @@ void setMark(const QTextBlock &block, bool continues)
 
 } // namespace
 
-void replaceKeepingJoins(QTextCursor &cursor, int start, int end, const QString &with, const JoinMap &joins)
+void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement> &edits, QTextCursor *at)
 {
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    if (joins.isEmpty()) {
-        // No block is marked, and none the edit makes can be.
-        cursor.insertText(with);
+    if (edits.empty())
+        return;
+    QTextCursor cursor(&document);
+    if (!JoinMap::mayHaveJoins(document)) {
+        // No block is marked, and none the edits make can be; the keeper
+        // cuts a block made too long.
+        cursor.beginEditBlock();
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            cursor.setPosition(edit->start);
+            cursor.setPosition(edit->end, QTextCursor::KeepAnchor);
+            cursor.insertText(edit->with);
+            if (at && edit == edits.rbegin())
+                *at = cursor;
+        }
+        cursor.endEditBlock();
         return;
     }
-    const QTextDocument *document = cursor.document();
-    const bool continues = linejoins::continuesLine(document->findBlock(start));
-    cursor.insertText(with);
-    // The blocks the edit made start lines; the first keeps its own mark
-    // (a join inside what was replaced has gone with it).
-    QTextBlock block = document->findBlock(start);
-    const QTextBlock last = cursor.block();
-    setMark(block, continues);
-    while (block != last && block.isValid()) {
-        block = block.next();
-        setMark(block, false);
-    }
+    linejoins::standingAside(&document, [&] {
+        cursor.beginEditBlock();
+        // From the last back, so that each leaves the positions of the
+        // ones still to do as they were.
+        QTextCursor end(&document);
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            const bool continues = linejoins::continuesLine(document.findBlock(edit->start));
+            cursor.setPosition(edit->start);
+            cursor.setPosition(edit->end, QTextCursor::KeepAnchor);
+            cursor.insertText(edit->with);
+            if (edit == edits.rbegin())
+                end = cursor;
+            // The blocks the replacement made start lines; the first keeps
+            // its own mark (a join inside what was replaced went with it).
+            QTextBlock block = document.findBlock(edit->start);
+            const QTextBlock last = cursor.block();
+            setMark(block, continues);
+            while (block != last && block.isValid()) {
+                block = block.next();
+                setMark(block, false);
+            }
+        }
+        QTextCursor cutter(&document);
+        linejoins::cutLongBlocks(cutter, document.findBlock(edits.front().start), end.block());
+        cursor.endEditBlock();
+        if (at)
+            *at = end;
+    });
 }

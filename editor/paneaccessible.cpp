@@ -73,27 +73,7 @@ public:
     QString text(int startOffset, int endOffset) const override
     {
         const int from = start(startOffset), to = end(endOffset);
-        if (to <= from)
-            return {};
-        QTextCursor cursor(document());
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        const QString selected = cursor.selectedText();
-        // Block separators are line ends, those of joins nothing.
-        QString out;
-        out.reserve(selected.size());
-        const JoinMap &map = joins();
-        int join = map.joinsBefore(from);
-        for (qsizetype i = 0; i < selected.size(); ++i) {
-            if (selected.at(i) != QChar::ParagraphSeparator) {
-                out += selected.at(i);
-            } else if (join < map.count() && map.separatorAt(join) == from + i) {
-                ++join;
-            } else {
-                out += u'\n';
-            }
-        }
-        return out;
+        return to <= from ? QString() : linejoins::textBetween(*document(), from, to);
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset) const override
@@ -246,10 +226,7 @@ public:
     {
         if (pane()->isReadOnly())
             return;
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        replaceKeepingJoins(cursor, start(startOffset), std::max(start(startOffset), end(endOffset)), text, joins());
-        cursor.endEditBlock();
+        replaceKeepingJoins(*document(), {{start(startOffset), std::max(start(startOffset), end(endOffset)), text}});
     }
 
 private:

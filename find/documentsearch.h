@@ -19,8 +19,8 @@ struct Found {
 // the end of the text once.
 Found search(const QString &text, const Pattern &pattern, qsizetype from, bool backward);
 
-// Replaces every match in one edit block (one undo step, none when
-// nothing matched); returns how many.
+// Replaces every match in one undo step (none when nothing matched), the
+// joins kept right; returns how many.
 int replaceAll(QTextDocument &document, const Pattern &pattern, const QString &replaceText);
 
 } // namespace textsearch

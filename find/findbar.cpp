@@ -189,14 +189,8 @@ void FindBar::open(bool replaceRow)
     // The selection becomes what to find when it lies within one line,
     // which its joins are no end of.
     const QTextCursor cursor = m_pane->textCursor();
-    QString selected = cursor.selectedText();
-    bool oneLine = !selected.contains(QChar::LineSeparator);
-    for (qsizetype at = selected.lastIndexOf(QChar::ParagraphSeparator); oneLine && at >= 0;
-         at = at > 0 ? selected.lastIndexOf(QChar::ParagraphSeparator, at - 1) : -1) {
-        oneLine = linejoins::continuesLine(m_pane->document()->findBlock(cursor.selectionStart() + int(at) + 1));
-        selected.remove(at, 1);
-    }
-    if (!selected.isEmpty() && oneLine)
+    const QString selected = linejoins::textBetween(*m_pane->document(), cursor.selectionStart(), cursor.selectionEnd());
+    if (!selected.isEmpty() && !selected.contains(u'\n'))
         m_findText->setText(selected);
     show();
     m_findText->setFocus(Qt::ShortcutFocusReason);
@@ -303,7 +297,6 @@ void FindBar::replaceOne()
         // would be found as from its own start.
         QString replacement;
         bool isMatch = false;
-        JoinMap joins;
         {
             // Let go before the edit (see DocumentText).
             const textsearch::DocumentText text(*m_pane->document(), &m_text);
@@ -312,14 +305,10 @@ void FindBar::replaceOne()
             isMatch = m.start == start && m.end == text.toText(cursor.selectionEnd());
             if (isMatch)
                 replacement = p->replacement(m, m_replaceText->text());
-            joins = text.joins();
         }
         if (isMatch) {
-            const int start = cursor.selectionStart();
-            const int end = cursor.selectionEnd();
-            cursor.beginEditBlock();
-            replaceKeepingJoins(cursor, start, end, replacement, joins);
-            cursor.endEditBlock();
+            replaceKeepingJoins(*m_pane->document(), {{cursor.selectionStart(), cursor.selectionEnd(), replacement}},
+                                &cursor);
             m_pane->setTextCursor(cursor);
         }
     }

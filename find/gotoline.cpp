@@ -49,11 +49,10 @@ void GoToLine::run(QPlainTextEdit *pane, const std::function<int(QDialog &)> &ex
     // A long line held as several blocks is one line (see
     // editor/linejoins.h).
     const JoinMap joins(*pane->document());
-    GoToLine dialog(joins.lineCount(pane->blockCount()), joins.lineOfBlock(pane->textCursor().blockNumber()) + 1,
-                    pane->window());
+    GoToLine dialog(joins.lineCount(pane->blockCount()), joins.lineOf(pane->textCursor().block()) + 1, pane->window());
     if (exec(dialog) != QDialog::Accepted)
         return;
-    const QTextBlock block = pane->document()->findBlockByNumber(joins.firstBlockOfLine(dialog.line() - 1));
+    const QTextBlock block = joins.firstBlockOfLine(*pane->document(), dialog.line() - 1);
     pane->setTextCursor(QTextCursor(block));
     pane->centerCursor();
     pane->setFocus();

@@ -291,6 +291,9 @@ private Q_SLOTS:
         QTest::newRow("a line end taken into a line") << "x\nab¦cd" << "x\\na" << "r" << "Q" << "Qb¦cd" << 1;
         QTest::newRow("a line end put into a continued block") << "p¦qx\nz" << "(\\n)z" << "r" << "\\1\\1z"
                                                                 << "p¦qx\n\nz" << 1;
+        QTest::newRow("from a block's start over a line end, joins on both sides") << "ab¦cd\nef¦gh" << "cd\\ne" << "r"
+                                                                          << "X" << "ab¦Xf¦gh" << 1;
+        QTest::newRow("on both sides of a join") << "ax¦bx¦c" << "x" << "" << "y" << "ay¦by¦c" << 2;
         QTest::newRow("a line end put before a join") << "x\nab¦cd" << "(x\\n)a" << "r" << "\\1\\1" << "x\nx\nb¦cd"
                                                       << 1;
         QTest::newRow("whole words over joins") << QStringLiteral("кот ко¦т ко¦тик") << QStringLiteral("кот") << "w"

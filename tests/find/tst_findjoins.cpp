@@ -4,6 +4,7 @@
 // a string is the document's position (¦ stands for the block separator).
 
 #include "findbartest.h"
+#include "editor/joinkeeper.h"
 #include "editor/linejoins.h"
 #include "find/documenttext.h"
 #include "support/joinedpage.h"
@@ -77,12 +78,15 @@ private Q_SLOTS:
         }
         QCOMPARE(message(), QStringLiteral("Поиск продолжен с начала"));
         // A join made afterwards is read at the next search.
-        QTextCursor c(pane()->document()->findBlockByNumber(1));
+        QTextCursor c(pane()->document());
         c.setPosition(6);
-        c.insertBlock();
-        QTextBlockFormat format = c.blockFormat();
-        format.setProperty(linejoins::kContinuesLine, true);
-        c.setBlockFormat(format);
+        linejoins::standingAside(pane()->document(), [&] {
+            c.beginEditBlock();
+            QTextBlockFormat format = c.blockFormat();
+            format.setProperty(linejoins::kContinuesLine, true);
+            c.insertBlock(format);
+            c.endEditBlock();
+        });
         QCOMPARE(joinedText(*pane()->document()), QStringLiteral("ab¦c a¦bc a¦bc"));
         QTest::keyClick(pane(), Qt::Key_F3);
         QCOMPARE(selection(), qMakePair(5, 9));
