@@ -242,10 +242,11 @@ QPoint DisplayLines::lineAndColumn(int position)
     QTextBlock block = m_doc->findBlock(position);
     if (!block.isValid())
         block = m_doc->lastBlock();
-    // The end of a block before a join is the character after the join,
-    // which starts the next block's first displayed line: as a wrapped
-    // line's break is the start of its next displayed line.
-    if (position == block.position() + block.length() - 1 && linejoins::continuesLine(block.next())) {
+    // The end of a block before a join is the character after the join
+    // (past any empty pieces), which starts the next block's first
+    // displayed line: as a wrapped line's break is the start of its next
+    // displayed line. The pane takes both sides for one caret place.
+    while (position == block.position() + block.length() - 1 && linejoins::continuesLine(block.next())) {
         block = block.next();
         position = block.position();
     }

@@ -335,16 +335,18 @@ private Q_SLOTS:
     void aLineHeldAsSeveralBlocks()
     {
         Pane p{QString()};
+        // The third block follows an empty piece.
         const QString joined = QStringLiteral("<html>\n") + words(40, 21) + testsupport::kJoin + words(30, 22)
-            + testsupport::kJoin + QStringLiteral("</p>\n</html>");
+            + testsupport::kJoin + testsupport::kJoin + QStringLiteral("</p>\n</html>");
         testsupport::setJoinedText(*p.pane.document(), joined);
         QVERIFY(p.settled());
         const QTextBlock first = p.pane.document()->findBlockByNumber(1);
-        const QTextBlock second = first.next(), third = second.next();
-        QVERIFY(linejoins::continuesLine(second) && linejoins::continuesLine(third));
+        const QTextBlock second = first.next(), empty = second.next(), third = empty.next();
+        QVERIFY(linejoins::continuesLine(second) && linejoins::continuesLine(empty) && linejoins::continuesLine(third));
+        QCOMPARE(empty.length(), 1);
         QVERIFY(first.layout()->lineCount() >= 2 && second.layout()->lineCount() >= 2);
         const int secondLine = 1 + first.layout()->lineCount();
-        const int thirdLine = secondLine + second.layout()->lineCount();
+        const int thirdLine = secondLine + second.layout()->lineCount() + 1;
         const QTextLine lastOfFirst = first.layout()->lineAt(first.layout()->lineCount() - 1);
         const QTextLine secondOfSecond = second.layout()->lineAt(1);
         const struct {
@@ -358,7 +360,9 @@ private Q_SLOTS:
             {second.position(), QStringLiteral("%1 : 0").arg(secondLine)},
             {second.position() + 1, QStringLiteral("%1 : 1").arg(secondLine)},
             {second.position() + secondOfSecond.textStart() + 4, QStringLiteral("%1 : 4").arg(secondLine + 1)},
-            {third.position() - 1, QStringLiteral("%1 : 0").arg(thirdLine)},
+            {empty.position() - 1, QStringLiteral("%1 : 0").arg(thirdLine)},
+            {empty.position(), QStringLiteral("%1 : 0").arg(thirdLine)},
+            {third.position(), QStringLiteral("%1 : 0").arg(thirdLine)},
             {third.position() + 3, QStringLiteral("%1 : 3").arg(thirdLine)},
             {third.position() + 4, QStringLiteral("%1 : 4").arg(thirdLine)},
             {third.next().position(), QStringLiteral("%1 : 0").arg(thirdLine + 1)},
