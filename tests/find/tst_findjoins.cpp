@@ -56,6 +56,16 @@ private Q_SLOTS:
             QCOMPARE(text.startPosition(c.offset), c.start);
             QCOMPARE(text.endPosition(c.offset), c.end);
         }
+        // A page opened with a long line: its pieces' separators lie in the
+        // buffer in place, and are read as nothing.
+        const QString line = QStringLiteral("<p>слово</p>").repeated(3000) + QStringLiteral("\nконец");
+        linejoins::fill(*pane()->document(), line);
+        QVERIFY(pane()->document()->blockCount() > 3);
+        const textsearch::DocumentText opened(*pane()->document());
+        QCOMPARE(opened.text(), line);
+        const int last = pane()->document()->lastBlock().position();
+        QCOMPARE(opened.toText(last), line.indexOf(u'\n') + 1);
+        QCOMPARE(opened.startPosition(line.indexOf(u'\n') + 1), last);
         // A page without joins is still read in place.
         setPage(QStringLiteral("ab\ncd"));
         const textsearch::DocumentText plain(*pane()->document());
