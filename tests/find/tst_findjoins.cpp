@@ -9,6 +9,7 @@
 #include "find/documenttext.h"
 #include "support/joinedpage.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -137,6 +138,46 @@ private Q_SLOTS:
         QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(joinedText(*pane()->document()), QStringLiteral("пёс ко¦т кот¦ кот"));
+    }
+
+    // A page opened with a line long enough to be held in pieces: a word
+    // the first cut falls in is found whole, Ctrl+G counts the file's
+    // lines, and a screen reader reads the file's text.
+    void anOpenedLongLine()
+    {
+        const QByteArray line = QByteArray(4092, 'x') + " CROSSING " + QByteArray(40000, 'y');
+        m_dir->write(QStringLiteral("long.html"), line + "\r\nend\r\n");
+        ModalScript answers;
+        answers.then(chooseFile(m_dir->file(QStringLiteral("long.html"))));
+        w->control<QAction>(QStringLiteral("Action1"))->trigger();
+        QTRY_VERIFY(!w->isOpening());
+        QTextDocument *doc = pane()->document();
+        QVERIFY(linejoins::continuesLine(doc->findBlock(4100)));
+        QCOMPARE(doc->findBlock(4093).position(), 0);
+
+        typeToFind(QStringLiteral("crossing"), false, QStringLiteral("w"));
+        QTest::keyClick(findText(), Qt::Key_Return);
+        const QTextCursor found = pane()->textCursor();
+        QCOMPARE(linejoins::textBetween(*doc, found.selectionStart(), found.selectionEnd()), QStringLiteral("CROSSING"));
+        QCOMPARE(found.selectionEnd() - found.selectionStart(), 9);   // the join inside
+
+        QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(pane())->textInterface();
+        QCOMPARE(reader->characterCount(), int(line.size()) + 4);
+        int start = -1, end = -1;
+        QCOMPARE(reader->textAtOffset(4095, QAccessible::WordBoundary, &start, &end), QStringLiteral("CROSSING"));
+        QCOMPARE(qMakePair(start, end), qMakePair(4093, 4101));
+        // The file's last line break ends its last line: no empty line after.
+        QCOMPARE(reader->text(0, reader->characterCount()), QString::fromLatin1(line) + QStringLiteral("\nend"));
+
+        ModalScript lines;
+        lines.then([](QDialog &dialog) {
+            return dialog.findChild<QLabel *>(QStringLiteral("LineLabel"))->text() == QStringLiteral("Строка (1–2):")
+                ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        pane()->setFocus();
+        QTest::keyClick(pane(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(lines.pending(), 0);
+        QCOMPARE(selection(), qMakePair(found.selectionStart(), found.selectionEnd()));   // rejected: left as it was
     }
 
     void goToLineCountsFileLines()
