@@ -372,7 +372,7 @@ void MainWindow::quit() { close(); }
 
 // Each on the focused text control: the pane, or a field of the find bar.
 void MainWindow::undo() { if (QLineEdit *f = m_findBar->focusedField()) f->undo(); else RichEdit1->undo(); }
-void MainWindow::cut() { if (QLineEdit *f = m_findBar->focusedField()) f->cut(); else RichEdit1->cut(); }
+void MainWindow::cut() { if (QLineEdit *f = m_findBar->focusedField()) f->cut(); else RichEdit1->cutSelection(); }
 void MainWindow::copy() { if (QLineEdit *f = m_findBar->focusedField()) f->copy(); else RichEdit1->copy(); }
 void MainWindow::paste() { if (QLineEdit *f = m_findBar->focusedField()) f->paste(); else RichEdit1->paste(); }
 void MainWindow::selectAll() { if (QLineEdit *f = m_findBar->focusedField()) f->selectAll(); else RichEdit1->selectAll(); }

@@ -145,6 +145,7 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
     }
     // The document may have been swapped for one filled elsewhere.
     linejoins::keep(document());
+    const linejoins::SelectionMark mark(textCursor());
     if (moveAcrossJoin(event)) {
         event->accept();
         return;
@@ -154,6 +155,41 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// The toolkit's own edits of a selection (a key typed over it, Delete, a
+// cut, a drop, the context menu's Delete, an input method's text) keep the
+// mark of the block the selection starts in (see linejoins::removeSelection).
+void EditorPane::inputMethodEvent(QInputMethodEvent *event)
+{
+    const linejoins::SelectionMark mark(textCursor());
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void EditorPane::dropEvent(QDropEvent *event)
+{
+    const linejoins::SelectionMark mark(textCursor());
+    QPlainTextEdit::dropEvent(event);
+}
+
+void EditorPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    const linejoins::SelectionMark mark(textCursor());
+    QPlainTextEdit::contextMenuEvent(event);
+}
+
+void EditorPane::cutSelection()
+{
+    const linejoins::SelectionMark mark(textCursor());
+    cut();
+}
+
+void EditorPane::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag of the selection starts here and, moved to another window,
+    // takes the selection away before it returns.
+    const linejoins::SelectionMark mark(textCursor());
+    QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void EditorPane::mousePressEvent(QMouseEvent *event)

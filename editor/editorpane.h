@@ -12,6 +12,9 @@ class EditorPane : public QPlainTextEdit {
 public:
     explicit EditorPane(QWidget *parent = nullptr);
 
+    // Cut, keeping the line marks right (see keyPressEvent).
+    void cutSelection();
+
 Q_SIGNALS:
     // Before the pane handles a key press.
     void keyDown();
@@ -22,6 +25,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // Cut and Copy hand over the selection exactly: the toolkit's plain-text
     // export would turn every no-break space into a blank, and a join is no
     // line end.

@@ -132,7 +132,7 @@ void insertText(QTextCursor &cursor, const QString &text)
         keeper->setFixing(true);
     const Cut pieces = cut(text);
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
+    removeSelection(cursor);
     const int at = cursor.position();
     cursor.insertText(pieces.text);
     const int end = cursor.position();
@@ -163,14 +163,82 @@ void insertText(QTextCursor &cursor, const QString &text)
         keeper->setFixing(false);
 }
 
+namespace {
+
+// Where a removal of the selection would merge blocks from a block's
+// start: that block's position, else -1.
+int mergeFromBlockStart(const QTextCursor &cursor)
+{
+    const QTextDocument *document = cursor.document();
+    if (!document || !cursor.hasSelection())
+        return -1;
+    const int from = cursor.selectionStart();
+    const QTextBlock block = document->findBlock(from);
+    const bool intoLater = cursor.selectionEnd() >= block.position() + block.length();
+    return from > 0 && block.position() == from && intoLater ? from : -1;
+}
+
+void setMark(QTextCursor &cursor, bool continues)
+{
+    QTextBlockFormat format = cursor.blockFormat();
+    if (continues)
+        format.setProperty(kContinuesLine, true);
+    else
+        format.clearProperty(kContinuesLine);
+    cursor.setBlockFormat(format);
+}
+
+} // namespace
+
+void removeSelection(QTextCursor &cursor)
+{
+    const int from = mergeFromBlockStart(cursor);
+    const bool continues = from >= 0 && continuesLine(cursor.document()->findBlock(from));
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (from >= 0 && continuesLine(cursor.block()) != continues)
+        standingAside(cursor.document(), [&] { setMark(cursor, continues); });
+    cursor.endEditBlock();
+}
+
+SelectionMark::SelectionMark(const QTextCursor &cursor)
+    : m_position(mergeFromBlockStart(cursor))
+{
+    if (m_position < 0)
+        return;
+    m_document = cursor.document();
+    m_continues = continuesLine(m_document->findBlock(m_position));
+    // Told of a new step, never of undo or redo, which bring back the
+    // block formats a step had (this correction among them).
+    m_stepAdded = QObject::connect(m_document, &QTextDocument::undoCommandAdded, [this] { m_newStep = true; });
+}
+
+SelectionMark::~SelectionMark()
+{
+    if (!m_document)
+        return;
+    QObject::disconnect(m_stepAdded);
+    const QTextBlock block = m_document->findBlock(m_position);
+    if (!m_newStep || block.position() != m_position || continuesLine(block) == m_continues)
+        return;
+    QTextCursor cursor(block);
+    standingAside(m_document, [&] {
+        cursor.joinPreviousEditBlock();
+        setMark(cursor, m_continues);
+        cursor.endEditBlock();
+    });
+}
+
 void standingAside(QTextDocument *document, const std::function<void()> &edit)
 {
     Keeper *keeper = keeperOf(document);
+    // Inside another edit that stands aside (insertText), it stays aside.
+    const bool wasAside = keeper && keeper->fixing();
     if (keeper)
         keeper->setFixing(true);
     edit();
     if (keeper)
-        keeper->setFixing(false);
+        keeper->setFixing(wasAside);
 }
 
 void inOneStep(QTextCursor &cursor, const std::function<void()> &edit)

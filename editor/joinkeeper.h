@@ -8,6 +8,8 @@
 // of the toolkit's (see joinkeeper.cpp) that makes a block too long leaves
 // it so until the next edit block in it.
 
+#include <QMetaObject>
+
 #include <functional>
 
 class QString;
@@ -25,6 +27,32 @@ void keep(QTextDocument *document);
 // step, its long lines in pieces joined and its line breaks starting
 // lines of their own.
 void insertText(QTextCursor &cursor, const QString &text);
+
+// Removes the cursor's selection, the block it starts in keeping its
+// mark. A removal from a block's start into a later block leaves the
+// merged block with the block format of the block it ends in (the
+// toolkit's rule), which would join a line onto the one above or cut one
+// in two. Inside the caller's edit block, or an undo step of its own.
+void removeSelection(QTextCursor &cursor);
+
+// What the mark of the selection's first block is before an edit that may
+// remove the selection, to put back after it (see removeSelection): for
+// edits the toolkit makes itself, a key typed over a selection, a cut, a
+// drop. Put back only if the edit was a new undo step, into that step.
+class SelectionMark {
+public:
+    explicit SelectionMark(const QTextCursor &cursor);
+    ~SelectionMark();
+    SelectionMark(const SelectionMark &) = delete;
+    SelectionMark &operator=(const SelectionMark &) = delete;
+
+private:
+    QTextDocument *m_document = nullptr;
+    int m_position = -1;
+    bool m_continues = false;
+    bool m_newStep = false;
+    QMetaObject::Connection m_stepAdded;
+};
 
 // Runs the edit with the keeper standing aside, for an edit that keeps the
 // joins right itself: several replacements in one edit block, where the

@@ -1,6 +1,7 @@
 #include "snippets/snippetstore.h"
 #include "ui_snippetstore.h"
 
+#include "editor/joinkeeper.h"
 #include "ui/windows.h"
 
 #include <QLineEdit>
@@ -40,9 +41,7 @@ void SnippetStore::insert(const QString &slotName)
     // An edit block of its own, as a paste makes: typed or inserted text
     // next to it would otherwise join the same undo step.
     QTextCursor cursor = m_pane->textCursor();
-    cursor.beginEditBlock();
-    cursor.insertText(templateText(slotName));
-    cursor.endEditBlock();
+    linejoins::insertText(cursor, templateText(slotName));
     m_pane->setTextCursor(cursor);
     m_pane->ensureCursorVisible();
 }

@@ -112,8 +112,9 @@ class TestPageOpening : public ProgramTest {
         QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
         out.caretAtEnd = w->panelText(2);
         pane->moveCursor(QTextCursor::Start);
-        // As the pane paints of itself, unforced.
-        QTest::qWaitFor([&] { return !pane->document()->firstBlock().layout()->formats().isEmpty(); });
+        // As the pane paints of itself, unforced; whether the colours came is
+        // what the callers compare.
+        (void)QTest::qWaitFor([&] { return !pane->document()->firstBlock().layout()->formats().isEmpty(); });
         for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
             QString runs;
             for (const QTextLayout::FormatRange &r : b.layout()->formats())

@@ -11,6 +11,7 @@
 #include "editor/previewcopy.h"
 #include "platform/cp1251.h"
 #include "platform/textcodec.h"
+#include "snippets/snippetstore.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -220,6 +221,101 @@ private Q_SLOTS:
         QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(shapeOf(*doc()), before);
         QTest::keyClick(pane(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(shapeOf(*doc()), after);
+    }
+
+    // A selection that starts at a block's start and ends in a later block:
+    // the toolkit gives the block left after removing it the format of the
+    // block the selection ended in, which would join the long line onto the
+    // first line, or cut it from its own start. Every way the user removes
+    // or replaces a selection keeps the line's marks; undo and redo give
+    // back each shape.
+    void selectionFromABlockStart_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("fromBeforeJoin");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("inserted");
+        const int lineStart = kFirstLine.size() + 1;
+        const int join = joinOffset();
+        const int lastLine = int(pageText().size()) - kLastLine.size();
+        const struct {
+            const char *name;
+            int from;
+            bool beforeJoin;
+            int to;
+        } selections[] = {
+            {"the long line's start into its second piece", lineStart, true, join + 3},
+            {"a join into the last line", join, false, lastLine + 3},
+        };
+        const struct {
+            const char *name;
+            const char *how;
+            QString inserted;
+        } edits[] = {
+            {"Delete", "delete", QString()},
+            {"Backspace", "backspace", QString()},
+            {"a letter typed", "type", QStringLiteral("k")},
+            {"Ctrl+X", "cut key", QString()},
+            {"the Cut command", "cut command", QString()},
+            {"a paste", "paste", QStringLiteral("p\nq")},
+            {"a snippet", "snippet", QString()},
+        };
+        for (const auto &selection : selections) {
+            for (const auto &edit : edits)
+                QTest::addRow("%s, %s", selection.name, edit.name)
+                    << selection.from << selection.beforeJoin << selection.to << QString::fromLatin1(edit.how)
+                    << edit.inserted;
+        }
+    }
+    void selectionFromABlockStart()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, fromBeforeJoin);
+        QFETCH(int, to);
+        QFETCH(QString, how);
+        QFETCH(QString, inserted);
+        open(pageText().toUtf8());
+        const auto before = shapeOf(*doc());
+        placeCaret(to, true);
+        const int end = pane()->textCursor().position();
+        placeCaret(from, fromBeforeJoin);
+        QTextCursor cursor = pane()->textCursor();
+        QVERIFY(cursor.atBlockStart());
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        pane()->setTextCursor(cursor);
+        const QString selected = pageText().mid(from, to - from);
+        QCOMPARE(linejoins::textBetween(*doc(), cursor.selectionStart(), cursor.selectionEnd()), selected);
+        if (how == QLatin1String("delete"))
+            QTest::keyClick(pane(), Qt::Key_Delete);
+        else if (how == QLatin1String("backspace"))
+            QTest::keyClick(pane(), Qt::Key_Backspace);
+        else if (how == QLatin1String("type"))
+            QTest::keyClicks(pane(), inserted);
+        else if (how == QLatin1String("cut key"))
+            QTest::keyClick(pane(), Qt::Key_X, Qt::ControlModifier);
+        else if (how == QLatin1String("cut command"))
+            trigger("EditCut1");
+        else if (how == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(inserted);
+            QTest::keyClick(pane(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            pane()->setFocus();
+            w->snippetStore()->ensureControls();
+            inserted = w->snippetStore()->templateText(QStringLiteral("Edit4"));
+            trigger("but4");
+        }
+        if (how.startsWith(QLatin1String("cut")))
+            QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+        const QString expected = QString(pageText()).replace(from, to - from, inserted);
+        QVERIFY(joinsHold(*doc(), expected));
+        const auto after = shapeOf(*doc());
+        doc()->undo();
+        QCOMPARE(shapeOf(*doc()), before);
+        doc()->redo();
         QCOMPARE(shapeOf(*doc()), after);
     }
 
