@@ -84,7 +84,7 @@ void PageColouring::bind(QTextDocument *document)
     m_doc = document;
     connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
     m_language = pagelexer::languageOf(m_fileName());
-    m_mayJoin = JoinMap::mayHaveJoins(*m_doc);
+    m_mayJoin = linejoins::mayHaveJoins(*m_doc);
     m_blockCount = m_doc->blockCount();
     m_next = 0;
     m_end = m_blockCount;
@@ -113,7 +113,7 @@ bool PageColouring::eventFilter(QObject *watched, QEvent *event)
 
 void PageColouring::contentsChanged(int position, int, int added)
 {
-    m_mayJoin = JoinMap::mayHaveJoins(*m_doc);
+    m_mayJoin = linejoins::mayHaveJoins(*m_doc);
     const int count = m_doc->blockCount();
     const bool whole = position == 0 && added >= m_doc->characterCount() - 1;
     if (whole) {

@@ -7,22 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-// The document's formats, looked at without a walk of its blocks.
-#include <private/qtextdocument_p.h>
-
 #include <algorithm>
-
-bool JoinMap::mayHaveJoins(const QTextDocument &document)
-{
-    // The look at the formats that linejoins::joinsIn starts with.
-    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
-    for (int i = 0; i < formats.numFormats(); ++i) {
-        const QTextFormat format = formats.format(i);
-        if (format.isBlockFormat() && format.boolProperty(linejoins::kContinuesLine))
-            return true;
-    }
-    return false;
-}
 
 JoinMap::JoinMap(const QTextDocument &document)
     : m_joins(linejoins::joinsIn(document, 0, document.characterCount()))
@@ -97,7 +82,7 @@ void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement>
     if (edits.empty())
         return;
     QTextCursor cursor(&document);
-    if (!JoinMap::mayHaveJoins(document)) {
+    if (!linejoins::mayHaveJoins(document)) {
         // No block is marked, and none the edits make can be; the keeper
         // cuts a block made too long.
         cursor.beginEditBlock();

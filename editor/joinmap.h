@@ -22,10 +22,6 @@ public:
     JoinMap() = default;
     explicit JoinMap(const QTextDocument &document);
 
-    // Whether any block may continue a line, without a walk: false for
-    // certain when no format of the document marks one.
-    static bool mayHaveJoins(const QTextDocument &document);
-
     bool isEmpty() const { return m_joins.empty(); }
     int count() const { return int(m_joins.size()); }
     // The document position of the separator of join i (in order).

@@ -95,18 +95,37 @@ void fill(QTextDocument &document, const QString &text)
     document.setUndoRedoEnabled(undo);
 }
 
+namespace {
+
+// Which of the document's formats mark a block as continuing a line;
+// empty when none does (a page without long lines, the usual case), found
+// with no walk of the blocks.
+std::vector<bool> markingFormats(const QTextDocument &document)
+{
+    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
+    std::vector<bool> marked;
+    for (int k = 0; k < formats.numFormats(); ++k) {
+        const QTextFormat &format = formats.formats.at(k);
+        if (format.isBlockFormat() && format.boolProperty(kContinuesLine)) {
+            marked.resize(size_t(formats.numFormats()), false);
+            marked[size_t(k)] = true;
+        }
+    }
+    return marked;
+}
+
+} // namespace
+
+bool mayHaveJoins(const QTextDocument &document)
+{
+    return !markingFormats(document).empty();
+}
+
 std::vector<int> joinsIn(const QTextDocument &document, int from, int to)
 {
     std::vector<int> joins;
-    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
-    std::vector<bool> marked(size_t(formats.numFormats()), false);
-    bool any = false;
-    for (int k = 0; k < formats.numFormats(); ++k) {
-        const QTextFormat &format = formats.formats.at(k);
-        if (format.isBlockFormat() && format.boolProperty(kContinuesLine))
-            marked[size_t(k)] = any = true;
-    }
-    if (!any || from >= to)
+    const std::vector<bool> marked = markingFormats(document);
+    if (marked.empty() || from >= to)
         return joins;
     QTextBlock block = document.findBlock(from);
     for (int position = block.position(); block.isValid() && position <= to; block = block.next()) {

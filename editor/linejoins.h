@@ -54,6 +54,10 @@ void fill(QTextDocument &document, const QString &text);
 // Costs a look at the document's formats when it holds no joins.
 std::vector<int> joinsIn(const QTextDocument &document, int from, int to);
 
+// Whether any block may continue a line: false, found without a walk of
+// the blocks, when no format of the document marks one.
+bool mayHaveJoins(const QTextDocument &document);
+
 // A document position as the user counts it, joins no characters, and
 // back: where the text's offset lies in the document (before a join where
 // it falls on one).

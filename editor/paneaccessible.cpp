@@ -189,7 +189,7 @@ public:
         // The joins before the change, when still kept (a change's notice
         // comes before the cache hears of it), and now.
         const JoinMap *before = m_cache->valid && m_cache->document == document() ? &m_cache->joins : nullptr;
-        if ((!before || before->isEmpty()) && !JoinMap::mayHaveJoins(*document()))
+        if ((!before || before->isEmpty()) && !linejoins::mayHaveJoins(*document()))
             return nullptr;
         const JoinMap now(*document());
         QObject *pane = event->object();
