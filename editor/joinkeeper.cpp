@@ -202,27 +202,30 @@ void removeSelection(QTextCursor &cursor)
 }
 
 SelectionMark::SelectionMark(const QTextCursor &cursor)
-    : m_position(mergeFromBlockStart(cursor))
 {
-    if (m_position < 0)
+    const int from = mergeFromBlockStart(cursor);
+    if (from < 0)
         return;
-    m_document = cursor.document();
-    m_continues = continuesLine(m_document->findBlock(m_position));
+    QTextDocument *document = cursor.document();
+    m_start = QTextCursor(document);
+    m_start.setPosition(from);
+    m_start.setKeepPositionOnInsert(true);
+    m_continues = continuesLine(m_start.block());
     // Told of a new step, never of undo or redo, which bring back the
     // block formats a step had (this correction among them).
-    m_stepAdded = QObject::connect(m_document, &QTextDocument::undoCommandAdded, [this] { m_newStep = true; });
+    m_stepAdded = QObject::connect(document, &QTextDocument::undoCommandAdded, [this] { m_newStep = true; });
 }
 
 SelectionMark::~SelectionMark()
 {
-    if (!m_document)
-        return;
     QObject::disconnect(m_stepAdded);
-    const QTextBlock block = m_document->findBlock(m_position);
-    if (!m_newStep || block.position() != m_position || continuesLine(block) == m_continues)
+    // Null also when the edit took the document away (Open's swap).
+    if (m_start.isNull() || !m_newStep || !m_start.atBlockStart() || continuesLine(m_start.block()) == m_continues)
         return;
-    QTextCursor cursor(block);
-    standingAside(m_document, [&] {
+    // A cursor of its own: text put in at the start moved m_start's anchor
+    // past it, and a selection would set the format of every block in it.
+    QTextCursor cursor(m_start.block());
+    standingAside(cursor.document(), [&] {
         cursor.joinPreviousEditBlock();
         setMark(cursor, m_continues);
         cursor.endEditBlock();

@@ -9,11 +9,11 @@
 // it so until the next edit block in it.
 
 #include <QMetaObject>
+#include <QTextCursor>
 
 #include <functional>
 
 class QString;
-class QTextCursor;
 class QTextDocument;
 
 namespace linejoins {
@@ -47,8 +47,9 @@ public:
     SelectionMark &operator=(const SelectionMark &) = delete;
 
 private:
-    QTextDocument *m_document = nullptr;
-    int m_position = -1;
+    // At the selection's start, staying there when text goes in there and
+    // moving with text put in or taken out before it (a drop above).
+    QTextCursor m_start;
     bool m_continues = false;
     bool m_newStep = false;
     QMetaObject::Connection m_stepAdded;
