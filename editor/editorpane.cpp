@@ -32,6 +32,17 @@ bool afterJoin(const QTextDocument &document, int position)
     return position == block.position() && linejoins::continuesLine(block);
 }
 
+// Whether [from, to) holds nothing but joins: the same caret place to
+// the user, though the toolkit would take it for a selection.
+bool onlyJoins(const QTextDocument &document, int from, int to)
+{
+    for (int position = from; position < to; ++position) {
+        if (!beforeJoin(document, position))
+            return false;
+    }
+    return true;
+}
+
 // The other side of the join (or of several, around empty pieces).
 int acrossJoins(const QTextDocument &document, int position, bool forward)
 {
@@ -133,6 +144,46 @@ bool EditorPane::editInOneStep(QKeyEvent *event)
     return true;
 }
 
+// Backspace or Delete that takes the line end of an empty block (an empty
+// line, or a piece emptied by deletions) is a removal from a block's start
+// into the next block, which the toolkit would give the next block's
+// format: an empty piece before a line would join that line onto the one
+// above, an empty line before a piece would lose its line end. The pane
+// removes it keeping the marks (see linejoins::removeSelection).
+bool EditorPane::deleteEmptyBlockEnd(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    if (cursor.hasSelection() || (!backspace && !event->matches(QKeySequence::Delete)))
+        return false;
+    const int from = backspace ? cursor.position() - 1 : cursor.position();
+    const QTextBlock block = document()->findBlock(from);
+    if (from < 0 || block.position() != from || block.length() != 1 || !block.next().isValid())
+        return false;
+    cursor.setPosition(from);
+    cursor.setPosition(from + 1, QTextCursor::KeepAnchor);
+    linejoins::removeSelection(cursor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+// Enter over a selection goes in as text put in by the program: the
+// toolkit's own line break over a selection that ends after a join was
+// seen to take the join's mark off and leave the selection in place.
+bool EditorPane::breakOverSelection(QKeyEvent *event)
+{
+    QTextCursor cursor = textCursor();
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (!enter || !cursor.hasSelection())
+        return false;
+    linejoins::insertText(cursor, QStringLiteral("\n"));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
 void EditorPane::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT keyDown();
@@ -145,12 +196,17 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
     }
     // The document may have been swapped for one filled elsewhere.
     linejoins::keep(document());
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && onlyJoins(*document(), cursor.selectionStart(), cursor.selectionEnd())) {
+        cursor.setPosition(cursor.position());
+        setTextCursor(cursor);
+    }
     const linejoins::SelectionMark mark(textCursor());
     if (moveAcrossJoin(event)) {
         event->accept();
         return;
     }
-    if (!isReadOnly() && editInOneStep(event)) {
+    if (!isReadOnly() && (deleteEmptyBlockEnd(event) || breakOverSelection(event) || editInOneStep(event))) {
         event->accept();
         return;
     }

@@ -39,4 +39,6 @@ protected:
 private:
     bool moveAcrossJoin(QKeyEvent *event);
     bool editInOneStep(QKeyEvent *event);
+    bool deleteEmptyBlockEnd(QKeyEvent *event);
+    bool breakOverSelection(QKeyEvent *event);
 };

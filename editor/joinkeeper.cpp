@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <private/qtextdocument_p.h>
+
 #include <functional>
 #include <vector>
 
@@ -46,6 +48,7 @@ public:
         m_fixing = fixing;
         m_newEdit = m_pending = false;
         m_blockCount = m_document->blockCount();
+        m_bufferSize = bufferSize();
     }
 
 private:
@@ -57,8 +60,32 @@ private:
         m_from = position;
         m_to = position + added;
         const bool madeBlocks = m_document->blockCount() > m_blockCount;
-        m_madeLines = madeBlocks || (removed > 0 && added > 0);
-        m_joinable = inStep || m_madeLines;
+        // Text put in goes to the end of the document's buffer; a change of
+        // formats alone (the toolkit sets the block format of an empty
+        // block before a line break typed in it) writes nothing there, and
+        // makes no block.
+        const qsizetype written = bufferSize();
+        const bool wroteText = written != m_bufferSize;
+        m_writtenFrom = m_bufferSize;
+        m_bufferSize = written;
+        m_madeLines = madeBlocks || (removed > 0 && added > 0 && wroteText);
+        // Blocks merged by a removal may make a block too long. A removal
+        // of a selection is an edit block; Backspace or Delete that would
+        // merge pieces into a block too long the pane makes one (see
+        // inOneStep), and shorter merges need nothing.
+        const bool merged = m_document->blockCount() < m_blockCount;
+        m_joinable = inStep || m_madeLines || merged;
+    }
+
+    // Whether the separator at the position was written by this edit: new
+    // text goes to the end of the document's buffer, and what the edit's
+    // range also covers (formats set on whole blocks, text moved by a
+    // removal) lies before where the edit began writing.
+    bool writtenByTheEdit(int position) const
+    {
+        const QTextDocumentPrivate &d = *QTextDocumentPrivate::get(m_document);
+        const auto it = d.find(position);
+        return !it.atEnd() && it->stringPosition + uint(position - it.position()) >= uint(m_writtenFrom);
     }
 
     void fix()
@@ -81,7 +108,8 @@ private:
         std::vector<int> starts;
         bool longBlock = false;
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            if (m_madeLines && block.position() > m_from && block.position() <= m_to && continuesLine(block))
+            if (m_madeLines && block.position() > m_from && block.position() <= m_to && continuesLine(block)
+                && writtenByTheEdit(block.position() - 1))
                 starts.push_back(block.position());
             longBlock = longBlock || block.length() - 1 > kLongestPiece;
             if (block == last)
@@ -113,6 +141,10 @@ private:
     int m_from = 0;
     int m_to = 0;
     int m_blockCount = m_document->blockCount();
+    qsizetype m_bufferSize = bufferSize();
+    qsizetype m_writtenFrom = 0;
+
+    qsizetype bufferSize() const { return QTextDocumentPrivate::get(m_document)->buffer().size(); }
 };
 
 Keeper *keeperOf(QTextDocument *document)
@@ -165,17 +197,19 @@ void insertText(QTextCursor &cursor, const QString &text)
 
 namespace {
 
-// Where a removal of the selection would merge blocks from a block's
-// start: that block's position, else -1.
-int mergeFromBlockStart(const QTextCursor &cursor)
+// Where a removal of the selection would merge blocks: its start, else -1.
+// The toolkit gives the merged block the format of the block the removal
+// ends in when the removal starts at a block's start, and when it ends at
+// a block's start; either way the block the removal starts in must keep
+// its mark.
+int mergeFrom(const QTextCursor &cursor)
 {
     const QTextDocument *document = cursor.document();
     if (!document || !cursor.hasSelection())
         return -1;
     const int from = cursor.selectionStart();
     const QTextBlock block = document->findBlock(from);
-    const bool intoLater = cursor.selectionEnd() >= block.position() + block.length();
-    return from > 0 && block.position() == from && intoLater ? from : -1;
+    return cursor.selectionEnd() >= block.position() + block.length() ? from : -1;
 }
 
 void setMark(QTextCursor &cursor, bool continues)
@@ -192,23 +226,29 @@ void setMark(QTextCursor &cursor, bool continues)
 
 void removeSelection(QTextCursor &cursor)
 {
-    const int from = mergeFromBlockStart(cursor);
+    const int from = mergeFrom(cursor);
     const bool continues = from >= 0 && continuesLine(cursor.document()->findBlock(from));
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    if (from >= 0 && continuesLine(cursor.block()) != continues)
-        standingAside(cursor.document(), [&] { setMark(cursor, continues); });
-    cursor.endEditBlock();
+    // The keeper stands aside: it would take the block after the merged
+    // one for a block the edit made, and its mark off.
+    standingAside(cursor.document(), [&] {
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        if (from >= 0 && continuesLine(cursor.block()) != continues)
+            setMark(cursor, continues);
+        cursor.endEditBlock();
+    });
 }
 
 SelectionMark::SelectionMark(const QTextCursor &cursor)
 {
-    const int from = mergeFromBlockStart(cursor);
+    const int from = mergeFrom(cursor);
     if (from < 0)
         return;
     QTextDocument *document = cursor.document();
-    m_start = QTextCursor(document);
-    m_start.setPosition(from);
+    // At the start of the block the selection starts in: the keeper may cut
+    // the merged block after it, and the first of its pieces is the one
+    // whose mark counts.
+    m_start = QTextCursor(document->findBlock(from));
     m_start.setKeepPositionOnInsert(true);
     m_continues = continuesLine(m_start.block());
     // Told of a new step, never of undo or redo, which bring back the
@@ -220,7 +260,7 @@ SelectionMark::~SelectionMark()
 {
     QObject::disconnect(m_stepAdded);
     // Null also when the edit took the document away (Open's swap).
-    if (m_start.isNull() || !m_newStep || !m_start.atBlockStart() || continuesLine(m_start.block()) == m_continues)
+    if (m_start.isNull() || !m_newStep || continuesLine(m_start.block()) == m_continues)
         return;
     // A cursor of its own: text put in at the start moved m_start's anchor
     // past it, and a selection would set the format of every block in it.

@@ -29,10 +29,11 @@ void keep(QTextDocument *document);
 void insertText(QTextCursor &cursor, const QString &text);
 
 // Removes the cursor's selection, the block it starts in keeping its
-// mark. A removal from a block's start into a later block leaves the
-// merged block with the block format of the block it ends in (the
-// toolkit's rule), which would join a line onto the one above or cut one
-// in two. Inside the caller's edit block, or an undo step of its own.
+// mark. A removal from a block's start into a later block, or from inside
+// a block to a later block's start, leaves the merged block with the block
+// format of the block it ends in (the toolkit's rule), which would join a
+// line onto the one above or cut one in two. An undo step of its own, or part of the caller's edit block
+// while the keeper stands aside for all of it (as insertText does).
 void removeSelection(QTextCursor &cursor);
 
 // What the mark of the selection's first block is before an edit that may
@@ -47,8 +48,9 @@ public:
     SelectionMark &operator=(const SelectionMark &) = delete;
 
 private:
-    // At the selection's start, staying there when text goes in there and
-    // moving with text put in or taken out before it (a drop above).
+    // At the start of the selection's first block, staying there when text
+    // goes in there and moving with text put in or taken out before it (a
+    // drop above).
     QTextCursor m_start;
     bool m_continues = false;
     bool m_newStep = false;

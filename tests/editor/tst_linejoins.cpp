@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextDocumentLayout>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -317,6 +318,125 @@ private Q_SLOTS:
         QCOMPARE(shapeOf(*doc()), before);
         doc()->redo();
         QCOMPARE(shapeOf(*doc()), after);
+    }
+
+    // Edits of every kind at random places, at and around joins, on a page
+    // with two long lines: after each the pane holds what a plain string
+    // given the same edits holds, no block is too long, and every line
+    // that is not a piece starts a block; undoing everything gives back the
+    // page as opened, joins and all, redoing everything the edited one, and
+    // Save writes its bytes. The seed is printed; TARM_JOIN_SEED repeats it.
+    void randomEditsKeepTheText()
+    {
+        const quint32 seed = qEnvironmentVariableIsSet("TARM_JOIN_SEED")
+            ? qEnvironmentVariable("TARM_JOIN_SEED").toUInt()
+            : QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        const auto line = [&](int length) {
+            QString text;
+            const QString words[] = {QStringLiteral("<b>"), QStringLiteral("слово "), QStringLiteral("word "),
+                                     QStringLiteral("x"), QStringLiteral("ёж;")};
+            while (text.size() < length)
+                text += words[random.bounded(5)];
+            return text;
+        };
+        QString model = kFirstLine + u'\n' + line(6 * linejoins::kPieceLength) + u'\n'
+            + line(5 * linejoins::kPieceLength) + u'\n' + kLastLine;
+        open(cp1251::encode(model));
+        QVERIFY(joinsHold(*doc(), model));
+        const auto opened = shapeOf(*doc());
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        for (int step = 0; step < 300; ++step) {
+            // Block starts, where the toolkit's rules differ most: joins and
+            // line starts.
+            QList<int> starts;
+            for (QTextBlock block = doc()->begin().next(); block.isValid(); block = block.next())
+                starts.append(userOffset(*doc(), block.position()));
+            const auto place = [&] {
+                return !starts.isEmpty() && random.bounded(3) == 0 ? starts[random.bounded(int(starts.size()))]
+                                              : random.bounded(int(model.size()) + 1);
+            };
+            const int a = place();
+            const int b = random.bounded(3) == 0 ? place()
+                                                 : std::clamp(a + random.bounded(-20, 21), 0, int(model.size()));
+            placeCaret(b, random.bounded(2) == 0);
+            const int anchor = pane()->textCursor().position();
+            placeCaret(a, random.bounded(2) == 0);
+            QTextCursor cursor = pane()->textCursor();
+            if (random.bounded(3) != 0) {
+                cursor.setPosition(anchor, QTextCursor::KeepAnchor);
+                pane()->setTextCursor(cursor);
+            }
+            const int from = userOffset(*doc(), pane()->textCursor().selectionStart());
+            const int to = userOffset(*doc(), pane()->textCursor().selectionEnd());
+            const bool selected = from != to;
+            QString what;
+            switch (random.bounded(7)) {
+            case 0:
+                what = QStringLiteral("a letter");
+                QTest::keyClick(pane(), Qt::Key_K);
+                model.replace(from, to - from, u'k');
+                break;
+            case 1:
+                what = QStringLiteral("Enter");
+                QTest::keyClick(pane(), Qt::Key_Return);
+                model.replace(from, to - from, u'\n');
+                break;
+            case 2:
+                what = QStringLiteral("Backspace");
+                QTest::keyClick(pane(), Qt::Key_Backspace);
+                if (selected)
+                    model.remove(from, to - from);
+                else if (from > 0)
+                    model.remove(from - 1, 1);
+                break;
+            case 3:
+                what = QStringLiteral("Delete");
+                QTest::keyClick(pane(), Qt::Key_Delete);
+                if (selected)
+                    model.remove(from, to - from);
+                else if (from < model.size())
+                    model.remove(from, 1);
+                break;
+            case 4: {
+                what = QStringLiteral("a paste");
+                const QString pasted = random.bounded(4) == 0 ? line(5 * linejoins::kPieceLength)
+                                                             : QStringLiteral("p\nq");
+                clipboard->setText(pasted);
+                QTest::keyClick(pane(), Qt::Key_V, Qt::ControlModifier);
+                model.replace(from, to - from, pasted);
+                break;
+            }
+            case 5:
+                what = QStringLiteral("Ctrl+X");
+                clipboard->setText(QStringLiteral("before"));
+                QTest::keyClick(pane(), Qt::Key_X, Qt::ControlModifier);
+                if (selected) {
+                    QCOMPARE(clipboard->text(), model.mid(from, to - from));
+                    model.remove(from, to - from);
+                }
+                break;
+            default:
+                what = QStringLiteral("Ctrl+C");
+                QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+                if (selected)
+                    QCOMPARE(clipboard->text(), model.mid(from, to - from));
+                break;
+            }
+            QVERIFY2(joinsHold(*doc(), model), qPrintable(QStringLiteral("step %1: %2 on [%3, %4), seed %5")
+                                                               .arg(step).arg(what).arg(from).arg(to).arg(seed)));
+        }
+        const auto edited = shapeOf(*doc());
+        while (doc()->isUndoAvailable())
+            doc()->undo();
+        QVERIFY2(shapeOf(*doc()) == opened, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        while (doc()->isRedoAvailable())
+            doc()->redo();
+        QVERIFY2(shapeOf(*doc()) == edited, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        trigger("save");
+        QCOMPARE(m_dir->read(QStringLiteral("long.html")),
+                 cp1251::encode(QString(model).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
 
     // A letter typed at the join and the page saved: the bytes are the
