@@ -325,13 +325,29 @@ private Q_SLOTS:
     // given the same edits holds, no block is too long, and every line
     // that is not a piece starts a block; undoing everything gives back the
     // page as opened, joins and all, redoing everything the edited one, and
-    // Save writes its bytes. The seed is printed; TARM_JOIN_SEED repeats it.
+    // Save writes its bytes. The same seeds every run, so the test passes
+    // or fails alike each time; TARM_JOIN_SEED=N runs seed N alone, and
+    // TARM_JOIN_SEED=random a new one (printed), for a search of more.
+    void randomEditsKeepTheText_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        const QString asked = qEnvironmentVariable("TARM_JOIN_SEED");
+        if (asked == QLatin1String("random")) {
+            const quint32 seed = QRandomGenerator::global()->generate();
+            QTest::addRow("seed %u", seed) << seed;
+        } else if (!asked.isEmpty()) {
+            QTest::addRow("seed %s", qPrintable(asked)) << asked.toUInt();
+        } else {
+            // Among the seeds of the runs that found the faults mended here.
+            for (const quint32 seed : {2108874616u, 2903830332u, 1381289612u, 3420666995u, 1775992356u,
+                                       955215905u, 740983838u, 2538874198u, 1083049381u, 4220306554u,
+                                       3306002880u, 408242949u})
+                QTest::addRow("seed %u", seed) << seed;
+        }
+    }
     void randomEditsKeepTheText()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("TARM_JOIN_SEED")
-            ? qEnvironmentVariable("TARM_JOIN_SEED").toUInt()
-            : QRandomGenerator::global()->generate();
-        qInfo("seed %u", seed);
+        QFETCH(quint32, seed);
         QRandomGenerator random(seed);
         const auto line = [&](int length) {
             QString text;
