@@ -325,7 +325,8 @@ private Q_SLOTS:
     // given the same edits holds, no block is too long, and every line
     // that is not a piece starts a block; undoing everything gives back the
     // page as opened, joins and all, redoing everything the edited one, and
-    // Save writes its bytes. The same seeds every run, so the test passes
+    // Save writes its bytes; undo and redo on the way go back and forth
+    // among the texts the edits made. The same seeds every run, so the test passes
     // or fails alike each time; TARM_JOIN_SEED=N runs seed N alone, and
     // TARM_JOIN_SEED=random a new one (printed), for a search of more.
     void randomEditsKeepTheText_data()
@@ -363,6 +364,21 @@ private Q_SLOTS:
         QVERIFY(joinsHold(*doc(), model));
         const auto opened = shapeOf(*doc());
         QClipboard *clipboard = QGuiApplication::clipboard();
+        // The texts the edits made, for undo and redo: the toolkit merges
+        // typing into one step, so an undo goes back to one of them.
+        QStringList history{model};
+        qsizetype at = 0;
+        const auto goneTo = [&](bool back) {
+            const QString now = userText(*doc());
+            qsizetype k = at;
+            while (k >= 0 && k < history.size() && history[k] != now)
+                k += back ? -1 : 1;
+            if (k < 0 || k >= history.size())
+                return false;
+            at = k;
+            model = now;
+            return true;
+        };
         for (int step = 0; step < 300; ++step) {
             // Block starts, where the toolkit's rules differ most: joins and
             // line starts.
@@ -388,7 +404,7 @@ private Q_SLOTS:
             const int to = userOffset(*doc(), pane()->textCursor().selectionEnd());
             const bool selected = from != to;
             QString what;
-            switch (random.bounded(7)) {
+            switch (random.bounded(9)) {
             case 0:
                 what = QStringLiteral("a letter");
                 QTest::keyClick(pane(), Qt::Key_K);
@@ -433,16 +449,42 @@ private Q_SLOTS:
                     model.remove(from, to - from);
                 }
                 break;
-            default:
+            case 6:
                 what = QStringLiteral("Ctrl+C");
                 QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
                 if (selected)
                     QCOMPARE(clipboard->text(), model.mid(from, to - from));
                 break;
+            case 7:
+                what = QStringLiteral("Ctrl+Z");
+                QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+                QVERIFY2(goneTo(true), qPrintable(QStringLiteral("step %1: undo, seed %2").arg(step).arg(seed)));
+                break;
+            default:
+                what = QStringLiteral("Ctrl+Y");
+                QTest::keyClick(pane(), Qt::Key_Y, Qt::ControlModifier);
+                QVERIFY2(goneTo(false), qPrintable(QStringLiteral("step %1: redo, seed %2").arg(step).arg(seed)));
+                break;
+            }
+            // A new step, even one that left the text as it was (a paste of
+            // the text selected), ends what redo could bring back.
+            const bool undoOrRedo = what == QLatin1String("Ctrl+Z") || what == QLatin1String("Ctrl+Y");
+            if (!undoOrRedo && !doc()->isRedoAvailable())
+                history.resize(at + 1);
+            if (model != history[at]) {
+                history.resize(at + 1);
+                history.append(model);
+                ++at;
             }
             QVERIFY2(joinsHold(*doc(), model), qPrintable(QStringLiteral("step %1: %2 on [%3, %4), seed %5")
                                                                .arg(step).arg(what).arg(from).arg(to).arg(seed)));
         }
+        // Up to the last text the edits made, past any steps undone at the
+        // end.
+        while (doc()->isRedoAvailable())
+            doc()->redo();
+        model = history.last();
+        QVERIFY2(joinsHold(*doc(), model), qPrintable(QStringLiteral("redone, seed %1").arg(seed)));
         const auto edited = shapeOf(*doc());
         while (doc()->isUndoAvailable())
             doc()->undo();
