@@ -1,5 +1,6 @@
 #include "editor/conversion.h"
 
+#include "editor/joinmap.h"
 #include "editor/linejoins.h"
 
 #include "platform/charsetdeclaration.h"
@@ -47,15 +48,16 @@ void declare(QPlainTextEdit &pane, textcodec::Encoding to, bool styleSheet)
     QTextDocument *document = pane.document();
     // The page's own text, a join (see linejoins.h) no character of it, as
     // the file's first characters are.
-    const int reach = linejoins::positionOf(*document, int(charsetdeclaration::kPageReach));
+    const JoinMap joins(*document);
+    const int reach = int(joins.toDocument(charsetdeclaration::kPageReach, JoinMap::Side::Before));
     const QString text = linejoins::textBetween(*document, 0, std::min(reach, document->characterCount() - 1));
     const charsetdeclaration::Declaration declaration = charsetdeclaration::find(text, styleSheet);
     if (!declaration.found() || textcodec::fromName(declaration.name) == to
         || declaration.name.trimmed().compare(textcodec::declaredName(to), Qt::CaseInsensitive) == 0)
         return;
     QTextCursor name(document);
-    name.setPosition(linejoins::positionOf(*document, int(declaration.start)));
-    name.setPosition(linejoins::positionOf(*document, int(declaration.start + declaration.length)),
+    name.setPosition(int(joins.toDocument(declaration.start, JoinMap::Side::Before)));
+    name.setPosition(int(joins.toDocument(declaration.start + declaration.length, JoinMap::Side::Before)),
                      QTextCursor::KeepAnchor);
     name.insertText(textcodec::declaredName(to));
 }

@@ -26,6 +26,7 @@ public:
     int count() const { return int(m_joins.size()); }
     // The document position of the separator of join i (in order).
     int separatorAt(int i) const { return m_joins[size_t(i)]; }
+    const std::vector<int> &separators() const { return m_joins; }
 
     // How many joins lie before a document position: the index of the
     // first at or after it.

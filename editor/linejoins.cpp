@@ -137,22 +137,6 @@ std::vector<int> joinsIn(const QTextDocument &document, int from, int to)
     return joins;
 }
 
-int userOffset(const QTextDocument &document, int position)
-{
-    return position - int(joinsIn(document, 0, position).size());
-}
-
-int positionOf(const QTextDocument &document, int offset)
-{
-    int position = offset;
-    for (const int join : joinsIn(document, 0, document.characterCount())) {
-        if (join >= position)
-            break;
-        ++position;
-    }
-    return position;
-}
-
 QString textBetween(const QTextDocument &document, int from, int to)
 {
     QTextCursor cursor(const_cast<QTextDocument *>(&document));

@@ -58,12 +58,6 @@ std::vector<int> joinsIn(const QTextDocument &document, int from, int to);
 // the blocks, when no format of the document marks one.
 bool mayHaveJoins(const QTextDocument &document);
 
-// A document position as the user counts it, joins no characters, and
-// back: where the text's offset lies in the document (before a join where
-// it falls on one).
-int userOffset(const QTextDocument &document, int position);
-int positionOf(const QTextDocument &document, int offset);
-
 // The user's text between two document positions: nothing at a join, '\n'
 // at every other line end (paragraph or line separator).
 QString textBetween(const QTextDocument &document, int from, int to);

@@ -1,7 +1,7 @@
 #include "editor/previewcopy.h"
 
 #include "editor/baseelement.h"
-#include "editor/linejoins.h"
+#include "editor/joinmap.h"
 #include "editor/pagefile.h"
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
@@ -73,18 +73,9 @@ std::optional<qsizetype> placeOfBase(const QTextDocument &document)
     // The finder counts the page's characters, which are the document's
     // without its joins: a place it counts is after as many joins as come
     // before it there.
-    const std::vector<int> joins = linejoins::joinsIn(document, 0, int(length));
-    const auto inDocument = [&](qsizetype place) {
-        size_t low = 0, high = joins.size();
-        while (low < high) {
-            const size_t middle = (low + high) / 2;
-            if (joins[middle] - qsizetype(middle) <= place)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return place + qsizetype(low);
-    };
+    const JoinMap map(document);
+    const std::vector<int> &joins = map.separators();
+    const auto inDocument = [&](qsizetype place) { return map.toDocument(place, JoinMap::Side::After); };
     const auto place = baseelement::placeInParts(
         length - qsizetype(joins.size()), parallel::partsFor(length * 2),
         [&](baseelement::PlaceFinder &finder, qsizetype from, qsizetype to) {

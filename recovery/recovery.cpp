@@ -1,5 +1,6 @@
 #include "recovery/recovery.h"
 
+#include "editor/joinmap.h"
 #include "editor/linejoins.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
@@ -145,7 +146,7 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     m_hooks.restored(header.fileName, header.encoding);
     linejoins::fill(*m_pane->document(), QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
-    const int place = linejoins::positionOf(*m_pane->document(), header.caret);
+    const int place = int(JoinMap(*m_pane->document()).toDocument(header.caret, JoinMap::Side::Before));
     caret.setPosition(std::clamp(place, 0, m_pane->document()->characterCount() - 1));
     m_pane->setTextCursor(caret);
     m_pane->document()->setModified(true);

@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/pageopening.h"
 #include "editor/editorpane.h"
+#include "editor/joinmap.h"
 #include "editor/linejoins.h"
 #include "editor/pageloader.h"
 #include "recovery/journal.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(w->RichEdit1->textCursor().selectedText(), QStringLiteral("needle"));
         // Where the user counts it, the joins no characters.
-        QCOMPARE(linejoins::userOffset(*w->RichEdit1->document(), w->RichEdit1->textCursor().selectionStart()),
+        QCOMPARE(JoinMap(*w->RichEdit1->document()).toText(w->RichEdit1->textCursor().selectionStart()),
                  textOf(bytes).indexOf(QStringLiteral("needle")));
 
         // Saved under another name, the page is its file's bytes again.

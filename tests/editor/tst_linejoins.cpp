@@ -7,6 +7,7 @@
 #include "editor/documentcopy.h"
 #include "editor/editorpane.h"
 #include "editor/joinkeeper.h"
+#include "editor/joinmap.h"
 #include "editor/linejoins.h"
 #include "editor/previewcopy.h"
 #include "platform/cp1251.h"
@@ -64,7 +65,7 @@ QString userText(const QTextDocument &doc)
 // A document position as the user counts it: joins are no characters.
 int userOffset(const QTextDocument &doc, int position)
 {
-    return position - int(linejoins::joinsIn(doc, 0, position).size());
+    return int(JoinMap(doc).toText(position));
 }
 
 // The invariant every edit keeps: no block longer than the longest piece,
@@ -712,7 +713,7 @@ private Q_SLOTS:
         QVERIFY(joinsHold(*filled, pageText()));
         const auto before = shapeOf(*filled);
         QTextCursor cursor(filled);
-        cursor.setPosition(linejoins::positionOf(*filled, joinOffset() + 2));
+        cursor.setPosition(int(JoinMap(*filled).toDocument(joinOffset() + 2, JoinMap::Side::Before)));
         shown.setTextCursor(cursor);
         QTest::keyClick(&shown, Qt::Key_Return);
         QVERIFY(joinsHold(*filled, QString(pageText()).insert(joinOffset() + 2, u'\n')));

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "editor/joinmap.h"
 #include "editor/linejoins.h"
 #include "platform/heldrecord.h"
 #include "recovery/journalschedule.h"
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(doc->blockCount() > 3);
         const int caret = 3 * linejoins::kPieceLength + 7;
         QTextCursor cursor(doc);
-        cursor.setPosition(linejoins::positionOf(*doc, caret));
+        cursor.setPosition(int(JoinMap(*doc).toDocument(caret, JoinMap::Side::Before)));
         w->RichEdit1->setTextCursor(cursor);
         type(w->RichEdit1, QStringLiteral("я"));
         const QString typed = QString(text).insert(caret, u'я');
@@ -323,7 +324,7 @@ private Q_SLOTS:
         doc = w->RichEdit1->document();
         QCOMPARE(linejoins::textBetween(*doc, 0, doc->characterCount() - 1), typed);
         QVERIFY(doc->blockCount() > 3);
-        QCOMPARE(linejoins::userOffset(*doc, w->RichEdit1->textCursor().position()), caret + 1);
+        QCOMPARE(JoinMap(*doc).toText(w->RichEdit1->textCursor().position()), caret + 1);
     }
 
     void severalJournalsNewestFirst()
