@@ -120,12 +120,8 @@ private:
         setFixing(true);
         QTextCursor cursor(m_document);
         cursor.joinPreviousEditBlock();
-        for (const int start : starts) {
-            cursor.setPosition(start);
-            QTextBlockFormat format = cursor.blockFormat();
-            format.clearProperty(kContinuesLine);
-            cursor.setBlockFormat(format);
-        }
+        for (const int start : starts)
+            setMark(m_document->findBlock(start), false);
         if (longBlock)
             cutLongBlocks(cursor, m_document->findBlock(m_from), m_document->findBlock(m_to));
         cursor.endEditBlock();
@@ -159,40 +155,28 @@ Keeper *keeperOf(QTextDocument *document)
 void insertText(QTextCursor &cursor, const QString &text)
 {
     QTextDocument *document = cursor.document();
-    Keeper *keeper = keeperOf(document);
-    if (keeper)
-        keeper->setFixing(true);
     const Cut pieces = cut(text);
-    cursor.beginEditBlock();
-    removeSelection(cursor);
-    const int at = cursor.position();
-    cursor.insertText(pieces.text);
-    const int end = cursor.position();
-    // Every block the text made has the block format of the place it went
-    // in: joined where the text was cut, a line of its own where it had a
-    // line break.
-    size_t next = 0;
-    QTextCursor format(document);
-    for (QTextBlock block = document->findBlock(at).next(); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        const qsizetype offset = block.position() - 1 - at;
-        while (next < pieces.joins.size() && pieces.joins[next] < offset)
-            ++next;
-        const bool join = next < pieces.joins.size() && pieces.joins[next] == offset;
-        if (join == continuesLine(block))
-            continue;
-        QTextBlockFormat blockFormat = block.blockFormat();
-        if (join)
-            blockFormat.setProperty(kContinuesLine, true);
-        else
-            blockFormat.clearProperty(kContinuesLine);
-        format.setPosition(block.position());
-        format.setBlockFormat(blockFormat);
-    }
-    cutLongBlocks(format, document->findBlock(at), document->findBlock(end));
-    cursor.endEditBlock();
-    if (keeper)
-        keeper->setFixing(false);
+    standingAside(document, [&] {
+        cursor.beginEditBlock();
+        removeSelection(cursor);
+        const int at = cursor.position();
+        cursor.insertText(pieces.text);
+        const int end = cursor.position();
+        // Every block the text made has the block format of the place it
+        // went in: joined where the text was cut, a line of its own where it
+        // had a line break.
+        size_t next = 0;
+        for (QTextBlock block = document->findBlock(at).next(); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            const qsizetype offset = block.position() - 1 - at;
+            while (next < pieces.joins.size() && pieces.joins[next] < offset)
+                ++next;
+            setMark(block, next < pieces.joins.size() && pieces.joins[next] == offset);
+        }
+        QTextCursor cutter(document);
+        cutLongBlocks(cutter, document->findBlock(at), document->findBlock(end));
+        cursor.endEditBlock();
+    });
 }
 
 namespace {
@@ -212,16 +196,6 @@ int mergeFrom(const QTextCursor &cursor)
     return cursor.selectionEnd() >= block.position() + block.length() ? from : -1;
 }
 
-void setMark(QTextCursor &cursor, bool continues)
-{
-    QTextBlockFormat format = cursor.blockFormat();
-    if (continues)
-        format.setProperty(kContinuesLine, true);
-    else
-        format.clearProperty(kContinuesLine);
-    cursor.setBlockFormat(format);
-}
-
 } // namespace
 
 void removeSelection(QTextCursor &cursor)
@@ -233,8 +207,8 @@ void removeSelection(QTextCursor &cursor)
     standingAside(cursor.document(), [&] {
         cursor.beginEditBlock();
         cursor.removeSelectedText();
-        if (from >= 0 && continuesLine(cursor.block()) != continues)
-            setMark(cursor, continues);
+        if (from >= 0)
+            setMark(cursor.block(), continues);
         cursor.endEditBlock();
     });
 }
@@ -267,7 +241,7 @@ SelectionMark::~SelectionMark()
     QTextCursor cursor(m_start.block());
     standingAside(cursor.document(), [&] {
         cursor.joinPreviousEditBlock();
-        setMark(cursor, m_continues);
+        setMark(cursor.block(), m_continues);
         cursor.endEditBlock();
     });
 }

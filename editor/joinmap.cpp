@@ -61,22 +61,6 @@ QTextBlock JoinMap::firstBlockOfLine(const QTextDocument &document, int line) co
     return document.findBlockByNumber(line + int(low));
 }
 
-namespace {
-
-void setMark(const QTextBlock &block, bool continues)
-{
-    if (linejoins::continuesLine(block) == continues)
-        return;
-    QTextBlockFormat format = block.blockFormat();
-    if (continues)
-        format.setProperty(linejoins::kContinuesLine, true);
-    else
-        format.clearProperty(linejoins::kContinuesLine);
-    QTextCursor(block).setBlockFormat(format);
-}
-
-} // namespace
-
 void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement> &edits, QTextCursor *at)
 {
     if (edits.empty())
@@ -102,21 +86,11 @@ void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement>
         // ones still to do as they were.
         QTextCursor end(&document);
         for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-            const bool continues = linejoins::continuesLine(document.findBlock(edit->start));
             cursor.setPosition(edit->start);
             cursor.setPosition(edit->end, QTextCursor::KeepAnchor);
-            cursor.insertText(edit->with);
+            linejoins::insertText(cursor, edit->with);
             if (edit == edits.rbegin())
                 end = cursor;
-            // The blocks the replacement made start lines; the first keeps
-            // its own mark (a join inside what was replaced went with it).
-            QTextBlock block = document.findBlock(edit->start);
-            const QTextBlock last = cursor.block();
-            setMark(block, continues);
-            while (block != last && block.isValid()) {
-                block = block.next();
-                setMark(block, false);
-            }
         }
         QTextCursor cutter(&document);
         linejoins::cutLongBlocks(cutter, document.findBlock(edits.front().start), end.block());

@@ -64,6 +64,6 @@ struct Replacement {
 // Makes the replacements (in order, none overlapping another) in one undo
 // step with the joins kept right: the block each starts in keeps its own
 // mark whichever block it was merged with, each line `with` starts is a
-// line of its own, the joins outside them stay, and a block made too long
+// line of its own (a long one in pieces, see linejoins::insertText), the joins outside them stay, and a block made too long
 // is cut again. `at`, when given, ends after the last replacement.
 void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement> &edits, QTextCursor *at = nullptr);

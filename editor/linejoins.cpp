@@ -116,6 +116,18 @@ std::vector<bool> markingFormats(const QTextDocument &document)
 
 } // namespace
 
+void setMark(const QTextBlock &block, bool continues)
+{
+    if (continuesLine(block) == continues)
+        return;
+    QTextBlockFormat format = block.blockFormat();
+    if (continues)
+        format.setProperty(kContinuesLine, true);
+    else
+        format.clearProperty(kContinuesLine);
+    QTextCursor(block).setBlockFormat(format);
+}
+
 bool mayHaveJoins(const QTextDocument &document)
 {
     return !markingFormats(document).empty();

@@ -38,6 +38,10 @@ inline bool continuesLine(const QTextBlock &block)
     return block.isValid() && block.blockFormat().boolProperty(kContinuesLine);
 }
 
+// Marks the block as continuing the line above, or as starting a line;
+// nothing when it is so already. Part of the edit block open, if any.
+void setMark(const QTextBlock &block, bool continues);
+
 // Whether the block is part of a line held in several blocks.
 inline bool isJoined(const QTextBlock &block)
 {
