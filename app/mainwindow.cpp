@@ -3,6 +3,7 @@
 
 #include "actions/scriptactionsdialog.h"
 #include "app/aboutbox.h"
+#include "app/pagedocument.h"
 #include "app/pageopening.h"
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
@@ -71,9 +72,11 @@ MainWindow::MainWindow(const QString &dataDir)
     pictures::apply(this);
     RichEdit1 = ui->RichEdit1;
     ToolBar1 = ui->ToolBar1;
+    m_options = std::make_unique<IniFile>(datapaths::optionsFile(m_dataDir));
+    m_page = std::make_unique<PageDocument>(*RichEdit1, *m_options);
     m_lines = new DisplayLines(RichEdit1);
     // Colours by the kind of the file on show; a child of the pane.
-    new PageColouring(RichEdit1, [this] { return m_fileName; });
+    new PageColouring(RichEdit1, [this] { return m_page->fileName(); });
     setUpToolBar();
     setUpMenus();
     setUpStatusBar();
@@ -91,7 +94,6 @@ MainWindow::MainWindow(const QString &dataDir)
     // it without asking.
     RichEdit1->document()->setModified(false);
     newPage();
-    m_options = std::make_unique<IniFile>(datapaths::optionsFile(m_dataDir));
     restoreToolbarGroups();
 
     m_snippetStore = std::make_unique<SnippetStore>(RichEdit1);
@@ -217,22 +219,11 @@ void MainWindow::setUpRecovery()
     // The journal keeps the page's encoding by the name the status bar shows.
     m_recovery = new Recovery(
         RichEdit1,
-        {.page = [this] {
-             return Journal::Page{m_fileName, m_knownFile.identityOf(m_fileName),
-                                  textcodec::displayName(m_format.encoding)};
-         },
+        {.page = [this] { return m_page->journalPage(); },
          .mayReplacePage = [this] { return confirmDiscard(); },
-         .restored = [this](const QString &fileName, const QString &encoding) {
-             // The file may have changed since: the next Save asks for the
-             // name, starting at this one, in the encoding the page had.
-             m_fileName = fileName;
-             m_format = {};
-             for (const auto kind : {textcodec::Encoding::Utf8, textcodec::Encoding::Utf16Le,
-                                     textcodec::Encoding::Utf16Be})
-                 if (encoding == textcodec::displayName(kind))
-                     m_format = textcodec::formatOf(kind);
-             m_askForName = true;
-             saveDialog()->setProperty("lastChosen", fileName);
+         .restored = [this](const Journal::Page &page) {
+             m_page->restore(page);
+             saveDialog()->setProperty("lastChosen", page.fileName);
          }},
         ui->centralwidget);
     ui->centralLayout->insertWidget(0, m_recovery);
@@ -241,6 +232,11 @@ void MainWindow::setUpRecovery()
         if (panelText(0) == text)
             setPanelText(0, QString());
     });
+}
+
+const QString &MainWindow::currentFileName() const
+{
+    return m_page->fileName();
 }
 
 void MainWindow::offerRecovery()
@@ -413,30 +409,11 @@ bool MainWindow::confirmDiscard()
     return saved;
 }
 
-// The options file keeps the name and the flag that lets the next Save
-// write without asking.
-void MainWindow::rememberSavedName()
-{
-    IniFile::Session options(*m_options);
-    options.writeString(kMain, QStringLiteral("last"), m_fileName);
-    options.writeInteger(kMain, QStringLiteral("num"), 1);
-    m_askForName = false;
-}
-
-// A page save: asks first where another program has changed the file.
-bool MainWindow::writePage(const QString &path)
-{
-    if (!m_knownFile.mayOverwrite(path, this))
-        return false;
-    m_knownFile.remember(path, pagefile::write(path, *RichEdit1->document(), m_format));
-    return true;
-}
-
 void MainWindow::markSaved()
 {
     setPanelText(1, QString());
     RichEdit1->document()->setModified(false);
-    setPanelText(0, textcodec::displayName(m_format.encoding));
+    setPanelText(0, textcodec::displayName(m_page->format().encoding));
 }
 
 void MainWindow::newPage()
@@ -448,8 +425,7 @@ void MainWindow::newPage()
     RichEdit1->setPlainText(newpage::lines(settings).join(u'\n') + u'\n');
     RichEdit1->moveCursor(QTextCursor::End);
     // The fresh page is nobody's file: the next Save asks for a name.
-    m_fileName.clear();
-    m_format = {};
+    m_page->makeNew();
     RichEdit1->document()->setModified(false);
     setPanelText(1, QString());
 }
@@ -483,16 +459,9 @@ void MainWindow::finishOpening(const QString &path, const std::optional<fileiden
     guarded([&] {
         PageLoader::Loaded page = opening->take();
         if (page.document) {
-            // The colouring takes the page's kind from the name as the
-            // document comes in.
-            m_fileName = path;
-            panedocument::replace(*RichEdit1, std::move(page.document));
-            m_format = page.detected.format;
-            setPanelText(0, conversion::describe(page.detected));
-            m_knownFile.remember(path, identity);
-            RichEdit1->document()->setModified(false);
+            m_page->open(path, identity, std::move(page));
+            setPanelText(0, conversion::describe(m_page->detected()));
             setPanelText(1, QString());
-            rememberSavedName();
             updateEditActions();
         }
     });
@@ -503,40 +472,30 @@ void MainWindow::finishOpening(const QString &path, const std::optional<fileiden
 bool MainWindow::saveUnderNewName()
 {
     saveDialog();
-    m_encodingBox->setCurrentIndex(int(m_format.encoding));
+    m_encodingBox->setCurrentIndex(int(m_page->format().encoding));
     if (!filedialogs::run(*m_saveDialog))
         return false;
     const QString name = m_saveDialog->selectedFiles().value(0);
-    const auto encoding = textcodec::Encoding(m_encodingBox->currentIndex());
-    if (!name.isEmpty() && encoding != m_format.encoding) {
-        if (!conversion::confirm(this, *RichEdit1->document(), encoding))
-            return false;
-        conversion::declare(*RichEdit1, encoding, charsetdeclaration::isStyleSheet(name));
-        m_format = textcodec::formatOf(encoding);
-    }
-    m_fileName = name;
-    if (m_fileName.isEmpty()) {
+    if (name.isEmpty()) {
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;
     }
-    if (!writePage(m_fileName))
+    if (!m_page->saveAs(name, textcodec::Encoding(m_encodingBox->currentIndex()), this))
         return false;
     markSaved();
-    rememberSavedName();
     return true;
 }
 
 bool MainWindow::saveUnderCurrentName()
 {
-    // Without a dialog only while the flag says saved and the name still
-    // names the page on show; any other case asks for a name.
-    if (m_options->readInteger(kMain, QStringLiteral("num"), 0) == 1 && !m_fileName.isEmpty() && !m_askForName) {
-        if (!writePage(m_fileName))
-            return false;
-        markSaved();
-        return true;
-    }
-    return saveUnderNewName();
+    // Without a dialog only while the page says so; any other case asks
+    // for a name.
+    if (!m_page->mayWriteWithoutName())
+        return saveUnderNewName();
+    if (!m_page->save(this))
+        return false;
+    markSaved();
+    return true;
 }
 
 void MainWindow::saveAs()
@@ -553,7 +512,7 @@ void MainWindow::preview()
 {
     guarded([&] {
         const QString path = datapaths::previewFile(m_dataDir);
-        previewcopy::write(path, *RichEdit1->document(), m_fileName, m_format);
+        previewcopy::write(path, *RichEdit1->document(), m_page->fileName(), m_page->format());
         shellopen::open(path);
     });
 }

@@ -4,13 +4,12 @@
 // other windows, which stay independent of it on the desktop (not its
 // children: a child window would be kept above it and minimised with it).
 
-#include "app/knownfile.h"
-
-#include "platform/textcodec.h"
+#include "platform/fileidentity.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class AboutBox;
 class DisplayLines;
@@ -19,6 +18,7 @@ class FindBar;
 class IniFile;
 class QComboBox;
 class MetadataDialog;
+class PageDocument;
 class PageOpening;
 class QFileDialog;
 class QLabel;
@@ -52,7 +52,7 @@ public:
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
 
-    const QString &currentFileName() const { return m_fileName; }
+    const QString &currentFileName() const;
     // An Open has chosen its file and not yet put the page in.
     bool isOpening() const { return bool(m_opening); }
 
@@ -117,8 +117,6 @@ private:
     bool saveUnderNewName();
     bool saveUnderCurrentName();
     void markSaved();
-    void rememberSavedName();
-    bool writePage(const QString &path);
     void finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -126,16 +124,13 @@ private:
     QFileDialog *m_openDialog = nullptr;   // children: they are modal to this window
     QFileDialog *m_saveDialog = nullptr;
     QComboBox *m_encodingBox = nullptr;   // the Save dialog's "Кодировка:"
-    textcodec::Format m_format;           // the document file's encoding
     DisplayLines *m_lines = nullptr;   // a child of the pane
     FindBar *m_findBar = nullptr;
     QLabel *m_panels[4] = {};
     QString m_dataDir;
-    QString m_fileName;
-    KnownFile m_knownFile;   // the file as Open or Save last saw it
+    std::unique_ptr<PageDocument> m_page;   // the page's file
     Recovery *m_recovery = nullptr;
     std::unique_ptr<PageOpening> m_opening;   // an Open under way
-    bool m_askForName = false;   // the page is a recovered journal's text
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;

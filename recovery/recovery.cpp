@@ -143,7 +143,7 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     }
     if (!m_hooks.mayReplacePage())
         return;
-    m_hooks.restored(header.fileName, header.encoding);
+    m_hooks.restored({header.fileName, header.identity, header.encoding});
     linejoins::fill(*m_pane->document(), QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
     const int place = int(JoinMap(*m_pane->document()).toDocument(header.caret, JoinMap::Side::Before));

@@ -21,9 +21,10 @@ public:
         // Whether the page on show may be replaced (asks about its unsaved
         // changes).
         std::function<bool()> mayReplacePage;
-        // The pane holds a journal's text now; its file name, empty for a
-        // page that was nobody's file, and the encoding it was kept with.
-        std::function<void(const QString &fileName, const QString &encoding)> restored;
+        // The pane holds a journal's text now; what the journal kept of
+        // the page: its file name (empty for a page that was nobody's
+        // file), that file's identity then, and its encoding.
+        std::function<void(const Journal::Page &page)> restored;
     };
 
     // The bars' place: above the pane, in the window's layout.
