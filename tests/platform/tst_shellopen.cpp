@@ -132,7 +132,21 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", file(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CONFIG_DIRS", file(QStringLiteral("etc")).toUtf8());
         qputenv("XDG_DATA_HOME", file(QStringLiteral("share")).toUtf8());
-        qputenv("XDG_DATA_DIRS", file(QStringLiteral("system")).toUtf8());
+        // The system's MIME database stays in sight, in a folder of its own
+        // that holds no desktop entries: xdg-mime reads it through
+        // mimetype(1) where that is installed, and finds no type without it.
+        QString dataDirs = file(QStringLiteral("system"));
+        const QString systemDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+        int mimeFolders = 0;
+        for (const QString &dir : systemDirs.split(u':', Qt::SkipEmptyParts)) {
+            if (!QFileInfo::exists(dir + QStringLiteral("/mime/mime.cache")))
+                continue;
+            const QString folder = file(QStringLiteral("mime-%1").arg(++mimeFolders));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::link(dir + QStringLiteral("/mime"), folder + QStringLiteral("/mime")));
+            dataDirs += u':' + folder;
+        }
+        qputenv("XDG_DATA_DIRS", dataDirs.toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "TarmTest");
         // xdg-open consults the desktop's handlers only when it sees a display.
         qputenv("DISPLAY", ":99");
