@@ -35,6 +35,18 @@ install_packages() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# ctest in the build dir, then what it skipped and why (a run as an
+# ordinary user leaves out the cases that need root). Each test's whole
+# output goes into the JUnit file, passed ones too, for their skip lines.
+run_tests() { # build-dir [ctest options...]
+  local dir=$1 status=0
+  shift
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --output-junit "$dir/junit.xml" \
+      --test-output-size-passed 10000000 "$@") || status=$?
+  "$root/tools/skipped.sh" "$dir/junit.xml"
+  return $status
+}
+
 build() { # build-dir build-type [cmake options...]
   local dir=$1 type=$2
   shift 2
@@ -59,17 +71,15 @@ case "${1:-}" in
   test)
     install_packages
     build "$root/build" RelWithDebInfo
-    cd "$root/build"
-    ctest --output-on-failure -j"$jobs"
+    run_tests "$root/build"
     ;;
   sanitize)
     install_packages
     build "$root/build-asan" Debug -DTARM_SANITIZE=ON -DTARM_BENCH=OFF
-    cd "$root/build-asan"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
-      ctest --output-on-failure -j"$jobs"
+      run_tests "$root/build-asan"
     ;;
   fuzz)
     install_packages
