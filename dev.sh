@@ -70,12 +70,12 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build "$root/build" RelWithDebInfo
+    build "$root/build" RelWithDebInfo -DTARM_WERROR=ON
     run_tests "$root/build"
     ;;
   sanitize)
     install_packages
-    build "$root/build-asan" Debug -DTARM_SANITIZE=ON -DTARM_BENCH=OFF
+    build "$root/build-asan" Debug -DTARM_SANITIZE=ON -DTARM_BENCH=OFF -DTARM_WERROR=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \

@@ -13,7 +13,7 @@ QMimeData *CodeBox::createMimeDataFromSelection() const
     // come as paragraph separators.
     QString text = textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, u'\n');
-    auto *data = new QMimeData;
-    data->setText(text);
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    return mime;
 }

@@ -289,9 +289,9 @@ void EditorPane::mouseDoubleClickEvent(QMouseEvent *event)
 QMimeData *EditorPane::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
-    auto *data = new QMimeData;
-    data->setText(linejoins::textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(linejoins::textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
 }
 
 void EditorPane::insertFromMimeData(const QMimeData *source)

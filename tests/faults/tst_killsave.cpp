@@ -127,9 +127,9 @@ class TestKillSave : public QObject {
             {
                 // The next start, which says what it put back.
                 Program next;
-                const QString said = mainWindow()->panelText(0);
-                if (!said.isEmpty()) {
-                    QCOMPARE(said, QStringLiteral("Файл %1 восстановлен после сбоя.").arg(page("linked.html")));
+                const QString status = mainWindow()->panelText(0);
+                if (!status.isEmpty()) {
+                    QCOMPARE(status, QStringLiteral("Файл %1 восстановлен после сбоя.").arg(page("linked.html")));
                     ++restored;
                 }
             }

@@ -186,13 +186,13 @@ private Q_SLOTS:
             // A rule, and the path box: on their label's line, at the
             // design's place unless the label's caption reaches it; the
             // right edge stays.
-            auto *label = widget->parentWidget()->findChild<QLabel *>(
+            auto *ruleLabel = widget->parentWidget()->findChild<QLabel *>(
                 name == QStringLiteral("Edit1") ? QStringLiteral("Label10") : QStringLiteral("Label") + name.mid(5));
-            QVERIFY(label);
+            QVERIFY(ruleLabel);
             QCOMPARE(g.top(), place.top());
             QCOMPARE(g.height(), place.height());
             QCOMPARE(g.right(), place.right());
-            QCOMPARE(g.left(), std::max(place.left(), label->geometry().right() + 5));
+            QCOMPARE(g.left(), std::max(place.left(), ruleLabel->geometry().right() + 5));
         }
 
         if (auto *rule = qobject_cast<QFrame *>(widget); rule && kind == QStringLiteral("QFrame")) {

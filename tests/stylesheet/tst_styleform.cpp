@@ -318,9 +318,9 @@ private Q_SLOTS:
         QVERIFY(showWithF8());
         QWidget *focused[] = {combo(4)->lineEdit(), edit(1), combo(1), find<QPushButton>("BitBtn1"),
                               find<QPushButton>("Button1")};
-        for (QWidget *w : focused) {
+        for (QWidget *control : focused) {
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-                QTest::keyClick(w, key);
+                QTest::keyClick(control, key);
         }
         QTest::keyClick(mainWindow()->styleSheetDialog(), Qt::Key_Escape);
         QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
