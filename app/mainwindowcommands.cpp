@@ -18,9 +18,12 @@ namespace {
 // controls that reach it. A toolbar button shows the action as its own; a
 // menu item keeps its own caption and shortcut, runs the action and follows
 // its availability; main menu items show the action's picture, context menu
-// items none. A window-wide action answers its shortcut anywhere in the
-// window; the keys of the document, Preview, the dialogs and Help answer in
-// every window of the program that no modal dialog blocks.
+// items none. A key has one holder: the main menu item that shows it, the
+// action none (two holders of one key both answer where the menu bar has
+// the focus, and Qt then runs neither). A window-wide command answers its
+// key anywhere in the window; the keys of the document, Preview, the
+// dialogs and Help answer in every window of the program that no modal
+// dialog blocks.
 struct Command {
     const char *source;
     void (MainWindow::*run)() = nullptr;
@@ -151,8 +154,7 @@ void MainWindow::connectCommands()
         if (command.windowWide)
             addAction(action);
         // The control that holds the key answers it everywhere: the action
-        // where it has a key of its own (Save: its menu item shows the same
-        // key, which the window then sees once), else its menu item.
+        // where it is its own menu item, else its menu item.
         if (command.everyWindow) {
             QAction *keyed = action->shortcut().isEmpty() && command.menuItem
                 ? control<QAction>(QLatin1String(command.menuItem)) : action;

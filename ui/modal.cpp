@@ -1,6 +1,7 @@
 #include "ui/modal.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -32,6 +33,14 @@ int exec(QDialog &dialog)
         // then nothing more comes, and the toolkit must be told here.
         if (!QApplication::activeWindow())
             QApplication::setActiveWindow(window);
+        // The keyboard goes back where it was, but not to the menu bar,
+        // which holds it only while the user walks the menus (a key that
+        // opened the dialog from there would leave it lit, taking what is
+        // typed next): to what the window gives the focus to.
+        QWidget *focus = window->focusWidget();
+        if (!focus || qobject_cast<QMenuBar *>(focus))
+            focus = window->focusProxy() ? window->focusProxy() : window;
+        focus->setFocus(Qt::OtherFocusReason);
     }
     return result;
 }

@@ -14,6 +14,8 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace testsupport;
@@ -106,6 +108,49 @@ private Q_SLOTS:
         w->RichEdit1->moveCursor(QTextCursor::End);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QWE"));
         QCOMPARE(w->RichEdit1->toPlainText(), QStringLiteral("oneQWE"));
+    }
+
+    // A click on a menu's title and Escape leave the menu bar with the
+    // focus, its title lit: the window's keys still work there, Ctrl+S as
+    // well as Ctrl+N, and after the Save dialog the keyboard is back in
+    // the pane. The same after a Save dialog started from the About box.
+    void saveKeyFromTheMenuBar_data()
+    {
+        QTest::addColumn<bool>("fromAboutBox");
+        QTest::newRow("main window") << false;
+        QTest::newRow("about box on top") << true;
+    }
+    void saveKeyFromTheMenuBar()
+    {
+        QFETCH(bool, fromAboutBox);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QMenuBar *bar = w->menuBar();
+        auto *file = w->control<QMenu>(QStringLiteral("N1"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(file));
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::activePopupWidget(), nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(bar));
+        QWidget *target = bar;
+        if (fromAboutBox) {
+            w->control<QAction>(QStringLiteral("N66"))->trigger();
+            QVERIFY(QTest::qWaitForWindowActive(w->aboutBox()));
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : w->aboutBox();
+        }
+        QString shown;
+        whenModalAppears([&](QWidget *dialog) {
+            shown = dialog->objectName();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(shown, QStringLiteral("SaveDialog"));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RichEdit1));
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        const QString before = w->RichEdit1->toPlainText();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QWE"));
+        QCOMPARE(w->RichEdit1->toPlainText(), before + QStringLiteral("QWE"));
     }
 };
 
