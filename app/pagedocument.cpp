@@ -2,7 +2,7 @@
 
 #include "editor/conversion.h"
 #include "editor/pagefile.h"
-#include "platform/charsetdeclaration.h"
+#include "platform/filekind.h"
 #include "platform/inifile.h"
 
 #include <QPlainTextEdit>
@@ -52,7 +52,7 @@ bool PageDocument::saveAs(const QString &path, textcodec::Encoding encoding, QWi
     if (encoding != m_format.encoding) {
         if (!conversion::confirm(owner, *m_pane.document(), encoding))
             return false;
-        conversion::declare(m_pane, encoding, charsetdeclaration::isStyleSheet(path));
+        conversion::declare(m_pane, encoding, filekind::of(path) == filekind::Kind::StyleSheet);
         m_format = textcodec::formatOf(encoding);
     }
     m_fileName = path;

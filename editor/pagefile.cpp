@@ -3,8 +3,8 @@
 #include "editor/linejoins.h"
 #include "editor/pageplaces.h"
 #include "platform/atomicfile.h"
-#include "platform/charsetdeclaration.h"
 #include "platform/cp1251.h"
+#include "platform/filekind.h"
 #include "platform/parallel.h"
 #include "platform/textfile.h"
 
@@ -381,7 +381,7 @@ Page read(const QString &path)
 {
     const QByteArray bytes = textfile::readBytes(path, textfile::Reason::Given);
     Page page;
-    page.detected = textcodec::detect(bytes, charsetdeclaration::isStyleSheet(path));
+    page.detected = textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet);
     page.text = textcodec::decodeLines(bytes, page.detected);
     return page;
 }

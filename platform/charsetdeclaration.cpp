@@ -1,7 +1,5 @@
 #include "platform/charsetdeclaration.h"
 
-#include <QFileInfo>
-
 namespace charsetdeclaration {
 
 namespace {
@@ -153,11 +151,6 @@ Declaration find(QStringView text, bool styleSheet)
         }
     }
     return {};
-}
-
-bool isStyleSheet(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().compare(u"css", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace charsetdeclaration

@@ -22,7 +22,4 @@ struct Declaration {
 // The first declaration of the text; styleSheet picks the @charset rule.
 Declaration find(QStringView text, bool styleSheet);
 
-// Whether a file of this name is a style sheet (its extension is .css).
-bool isStyleSheet(const QString &fileName);
-
 } // namespace charsetdeclaration
