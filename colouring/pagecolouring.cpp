@@ -25,7 +25,7 @@
 
 namespace {
 
-using pagelexer::Language;
+using pagescanner::Language;
 
 constexpr int kSliceMs = 5;
 // How far up a painted block looks for a known state to start from.
@@ -83,7 +83,7 @@ void PageColouring::bind(QTextDocument *document)
         disconnect(m_doc, nullptr, this, nullptr);
     m_doc = document;
     connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
-    m_language = pagelexer::languageOf(m_fileName());
+    m_language = filekind::of(m_fileName());
     m_mayJoin = linejoins::mayHaveJoins(*m_doc);
     m_blockCount = m_doc->blockCount();
     m_next = 0;
@@ -168,7 +168,7 @@ void PageColouring::contentsChanged(int position, int, int added)
 // when its height stays); else the screen is coloured from a guess.
 void PageColouring::recolourEdit(const QTextBlock &first, const QTextBlock &last)
 {
-    if (m_language == Language::None || first.blockNumber() > m_colouredLast
+    if (m_language == Language::Text || first.blockNumber() > m_colouredLast
         || last.blockNumber() < m_colouredFirst)
         return;
     bool exact = false;
@@ -212,7 +212,7 @@ void PageColouring::recolourEdit(const QTextBlock &first, const QTextBlock &last
 // the page is coloured.
 bool PageColouring::checkLanguage()
 {
-    const Language now = pagelexer::languageOf(m_fileName());
+    const Language now = filekind::of(m_fileName());
     if (now != m_language) {
         // States kept in the other language no longer count as known.
         m_language = now;
@@ -222,12 +222,12 @@ bool PageColouring::checkLanguage()
         m_next = 0;
         m_end = m_doc->blockCount();
         m_guessedFrom = -1;
-        if (now != Language::None) {
+        if (now != Language::Text) {
             startIdle();
             m_pane->viewport()->update();
         }
     }
-    return now != Language::None;
+    return now != Language::Text;
 }
 
 void PageColouring::startIdle()
@@ -250,25 +250,25 @@ int PageColouring::endState(const QTextBlock &block, int start) const
 
 // A block of a long line held as several (see editor/linejoins.h) is read
 // with the blocks it is joined to, as part of one line.
-int PageColouring::lex(const QTextBlock &block, const QString &text, int start, QList<pagelexer::Range> *ranges) const
+int PageColouring::lex(const QTextBlock &block, const QString &text, int start, QList<pagescanner::Range> *ranges) const
 {
     if (!m_mayJoin)
-        return pagelexer::lexLine(text, start, m_language, ranges);
+        return pagescanner::scanLine(text, start, m_language, ranges);
     // The line around the block, as far as a token cut by a join reaches.
     QString above, below;
-    pagelexer::Joins joins;
-    for (QTextBlock b = block; linejoins::continuesLine(b) && above.size() < pagelexer::kReadAgain;) {
+    pagescanner::Joins joins;
+    for (QTextBlock b = block; linejoins::continuesLine(b) && above.size() < pagescanner::kReadAgain;) {
         b = b.previous();
         above.prepend(b.text());
         joins.above = true;
     }
-    for (QTextBlock b = block.next(); linejoins::continuesLine(b) && below.size() < pagelexer::kLookAhead; b = b.next())
+    for (QTextBlock b = block.next(); linejoins::continuesLine(b) && below.size() < pagescanner::kLookAhead; b = b.next())
         below += b.text();
     joins.textAbove = above;
     // Only empty blocks after it: this block ends the line.
     joins.below = !below.isEmpty();
     joins.textBelow = below;
-    return pagelexer::lexLine(text, start, m_language, ranges, joins);
+    return pagescanner::scanLine(text, start, m_language, ranges, joins);
 }
 
 void PageColouring::stateSlice()
@@ -301,7 +301,7 @@ int PageColouring::readStates(int until, const QDeadlineTimer &deadline)
 {
     QTextBlock block = m_doc->findBlockByNumber(m_next);
     const int above = block.previous().userState();
-    int state = isKnown(above) ? above & kStateMask : pagelexer::initialState(m_language);
+    int state = isKnown(above) ? above & kStateMask : pagescanner::initialState(m_language);
     int number = m_next;
     int changed = -1;
     for (int n = 1; block.isValid() && number < std::min(m_end, until); ++n) {
@@ -354,7 +354,7 @@ int PageColouring::startState(const QTextBlock &block, bool *exact)
     const QTextBlock above = block.previous();
     *exact = true;
     if (!above.isValid())
-        return pagelexer::initialState(m_language);
+        return pagescanner::initialState(m_language);
     if ((number - 1 < m_next || m_next >= m_end) && isKnown(above.userState()))
         return above.userState() & kStateMask;
     *exact = false;
@@ -363,7 +363,7 @@ int PageColouring::startState(const QTextBlock &block, bool *exact)
     QTextBlock from = above;
     for (int i = 0; i < kGuessReach && from.isValid() && !isKnown(from.userState()); ++i)
         from = from.previous();
-    int state = pagelexer::initialState(m_language);
+    int state = pagescanner::initialState(m_language);
     if (from.isValid() && isKnown(from.userState())) {
         state = from.userState() & kStateMask;
         for (QTextBlock b = from.next(); b != block; b = b.next())
@@ -448,12 +448,12 @@ int PageColouring::colourBlock(const QTextBlock &block, int start, bool *changed
             setFormatsKeepingLines(layout, {});
         return start;
     }
-    QList<pagelexer::Range> ranges;
+    QList<pagescanner::Range> ranges;
     const QString text = block.text();
     const int end = lex(block, text, start, &ranges);
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(ranges.size());
-    for (const pagelexer::Range &r : ranges) {
+    for (const pagescanner::Range &r : ranges) {
         // A blank shows no colour: the blanks between two ranges go with
         // the first, and ranges of one colour become one. Each range is
         // drawn as a piece of its own, which costs about as much as a

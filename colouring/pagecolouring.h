@@ -1,7 +1,7 @@
 #pragma once
-// Colours the page in the pane (HTML, style sheets, scripts: see
-// pagelexer.h) as colours of the blocks' layouts, never as characters of
-// the document: the text, undo, the modified mark and every file written
+// Colours the page in the pane (HTML, style sheets, scripts, as
+// editor/pagescanner/ reads them) as colours of the blocks' layouts, never
+// as characters of the document: the text, undo, the modified mark and every file written
 // are as without it.
 //
 // It costs the same on a 20 MB page as on a small one:
@@ -20,9 +20,9 @@
 //   blocks after it start in the state the blocks before it ended in.
 // - A long line held as several blocks is coloured as one line: each of
 //   its blocks is read with the end of the one above and the start of the
-//   one below (see pagelexer.h).
+//   one below (see editor/pagescanner/pagescanner.h).
 
-#include "colouring/pagelexer.h"
+#include "editor/pagescanner/pagescanner.h"
 
 #include <QObject>
 #include <QRect>
@@ -72,7 +72,7 @@ private:
     bool recolourScreen();
     void noteGuess(int block);
     int endState(const QTextBlock &block, int start) const;
-    int lex(const QTextBlock &block, const QString &text, int start, QList<pagelexer::Range> *ranges) const;
+    int lex(const QTextBlock &block, const QString &text, int start, QList<pagescanner::Range> *ranges) const;
     bool isKnown(int stored) const;
     int startState(const QTextBlock &block, bool *exact);
     void colourPainted(const QRect &rect);
@@ -82,7 +82,7 @@ private:
     QPlainTextEdit *m_pane;
     QTextDocument *m_doc;
     std::function<QString()> m_fileName;
-    pagelexer::Language m_language = pagelexer::Language::Html;
+    pagescanner::Language m_language = pagescanner::Language::Page;
     bool m_mayJoin = false;   // some block may continue the line above
     QTimer m_idle;
     int m_blockCount = 0;

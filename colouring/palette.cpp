@@ -4,9 +4,9 @@
 
 namespace palette {
 
-QColor colour(pagelexer::Kind kind)
+QColor colour(pagescanner::Kind kind)
 {
-    using pagelexer::Kind;
+    using pagescanner::Kind;
     switch (kind) {
     case Kind::Tag:
     case Kind::Selector:
@@ -33,12 +33,12 @@ QColor colour(pagelexer::Kind kind)
     return QColor(0x00, 0x00, 0x80);
 }
 
-const QTextCharFormat &format(pagelexer::Kind kind)
+const QTextCharFormat &format(pagescanner::Kind kind)
 {
-    static const std::array<QTextCharFormat, pagelexer::kKindCount> formats = [] {
-        std::array<QTextCharFormat, pagelexer::kKindCount> out;
-        for (int i = 0; i < pagelexer::kKindCount; ++i)
-            out[i].setForeground(colour(pagelexer::Kind(i)));
+    static const std::array<QTextCharFormat, pagescanner::kKindCount> formats = [] {
+        std::array<QTextCharFormat, pagescanner::kKindCount> out;
+        for (int i = 0; i < pagescanner::kKindCount; ++i)
+            out[i].setForeground(colour(pagescanner::Kind(i)));
         return out;
     }();
     return formats[int(kind)];

@@ -4,16 +4,16 @@
 // pane's line count measures it. Each has a contrast of at least 4.9:1 on
 // white.
 
-#include "colouring/pagelexer.h"
+#include "editor/pagescanner/pagescanner.h"
 
 #include <QColor>
 #include <QTextCharFormat>
 
 namespace palette {
 
-QColor colour(pagelexer::Kind kind);
+QColor colour(pagescanner::Kind kind);
 
 // The format that gives the colour, the same object for every use.
-const QTextCharFormat &format(pagelexer::Kind kind);
+const QTextCharFormat &format(pagescanner::Kind kind);
 
 } // namespace palette

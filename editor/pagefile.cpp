@@ -346,7 +346,7 @@ std::optional<fileidentity::Identity> write(const QString &path, const QTextDocu
                                             textcodec::Format format, const Insertion &insertion)
 {
     atomicfile::Replacement file(path);
-    const pageplaces::Place place = pageplaces::placeOfFile(path);
+    const pageplaces::Place place = pageplaces::placeOfFile(filekind::of(path));
     const QByteArray mark = textcodec::byteOrderMark(format);
     if (!mark.isEmpty())
         file.write(mark);

@@ -8,20 +8,25 @@
 // A line is read from the state the line above ended in (inside a
 // comment, a tag, a script, a string...) and gives the state it ends in,
 // packed into a non-negative int so that the document can keep it per
-// block. No widgets: the colouring of the pane (pagecolouring.*) sets the
-// colours.
+// block. This is the one reader of a page's structure: the colouring
+// (colouring/pagecolouring.*) paints its ranges, Save asks it where a
+// script or a style sheet stands (pageplaces.h). No widgets.
+//
+// The reading itself: markup.cpp (tags, attributes, comments, the
+// elements' contents), stylesheet.cpp, script.cpp; linescanner.h holds the
+// state they share.
+
+#include "platform/filekind.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
-namespace pagelexer {
+namespace pagescanner {
 
-enum class Language : quint8 { Html, Css, Script, None };
-
-// From the name of the file on show: .css and .js by their extension,
-// .txt not coloured, anything else (an unsaved page too) is HTML.
-Language languageOf(const QString &fileName);
+// A .css file is read as a style sheet, a .js file as a script, a page as
+// HTML, plain text not at all.
+using Language = filekind::Kind;
 
 enum class Kind : quint8 {
     Tag,            // a tag's angle brackets, slash and name
@@ -47,10 +52,19 @@ struct Range {
     bool operator==(const Range &) const = default;
 };
 
+// Where a character stands as far as the escapes of Save go: in markup
+// (tags and text), a comment of the markup, a script or a style sheet.
+enum class Region : quint8 { Markup, Comment, Script, Style };
+struct RegionStart {
+    int at;
+    Region region;
+    bool operator==(const RegionStart &) const = default;
+};
+
 // The state before the first line of a page in the language.
 int initialState(Language language);
 
-// A long line held as several blocks (see editor/linejoins.h) is read a
+// A long line held as several blocks (see linejoins.h) is read a
 // block at a time as if whole: a token, string or comment cut by a join
 // is one. The state a block ends in before a join then tells how many of
 // the line's characters before its end the next block reads again (a
@@ -72,6 +86,11 @@ inline constexpr int kReadAgain = 511;
 // when given, in order, adjacent ranges of one kind merged, and returns
 // the state at its end, a non-negative int below 1 << 28. Characters in no
 // range are plain text.
-int lexLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr, const Joins &joins = {});
+int scanLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr, const Joins &joins = {});
 
-} // namespace pagelexer
+// Reads a whole line from `state` as a page's markup, and appends where
+// each region starts in it (the first at 0, then at each change); returns
+// the state at its end.
+int scanRegions(QStringView line, int state, QList<RegionStart> &regions);
+
+} // namespace pagescanner
