@@ -71,197 +71,241 @@ bool PlaceFinder::takeOver(const PlaceFinder &ahead)
     return true;
 }
 
+namespace {
+
+// The next c of the text from i on, or its end. Between tags the next one
+// is a few characters away: a plain loop there beats the library's
+// search, which pays for itself only over longer stretches.
+qsizetype skipTo(const char16_t *text, qsizetype i, qsizetype n, char16_t c)
+{
+    const qsizetype near = std::min(n, i + 32);
+    while (i < near && text[i] != c)
+        ++i;
+    if (i == near && i < n) {
+        const qsizetype next = QStringView(text, n).indexOf(QChar(c), i);
+        i = next < 0 ? n : next;
+    }
+    return i;
+}
+
+} // namespace
+
+// Each state reads from i on and returns where it stopped. An ordinary tag
+// goes from one state to the next by a call, without a new turn of feed's
+// loop: the turns cost more than the reading.
+qsizetype PlaceFinder::readText(const char16_t *text, qsizetype i, qsizetype n)
+{
+    if (text[i] != u'<') {
+        if (m_leading && (isBlank(text[i]) || (text[i] == 0xFEFF && m_offset + i == 0)))
+            return i + 1;
+        m_leading = false;
+        i = skipTo(text, i, n, u'<');
+        if (i == n)
+            return i;
+    }
+    m_state = State::TagOpen;
+    return ++i == n ? i : readTagOpen(text, i, n);
+}
+
+qsizetype PlaceFinder::readTagOpen(const char16_t *text, qsizetype i, qsizetype n)
+{
+    const char16_t c = text[i];
+    if (isAsciiLetter(c)) {
+        m_state = State::TagName;
+        m_endTag = false;
+        m_nameLength = 0;
+        m_leading = false;
+        return readTagName(text, i, n);
+    }
+    if (c == u'!') {
+        m_state = State::Bang;
+        return i + 1;
+    }
+    if (c == u'/') {
+        m_state = State::EndTagOpen;
+        return i + 1;
+    }
+    if (c == u'?') {
+        m_state = State::Bogus;
+    } else {
+        // A "<" that opens nothing is text.
+        m_state = State::Text;
+        m_leading = false;
+    }
+    return i;
+}
+
+qsizetype PlaceFinder::readTagName(const char16_t *text, qsizetype i, qsizetype n)
+{
+    for (; i < n; ++i) {
+        const char16_t c = text[i];
+        if (isBlank(c) || c == u'/' || c == u'>') {
+            endTagName();
+            m_state = State::InTag;
+            m_afterEquals = false;
+            return m_base ? i : readAttributes(text, i, n);
+        }
+        if (m_nameLength < qsizetype(std::size(m_name)))
+            m_name[m_nameLength++] = lowered(c);
+    }
+    return i;
+}
+
+// Among the attributes and in a quoted value, up to the tag's ">".
+qsizetype PlaceFinder::readAttributes(const char16_t *text, qsizetype i, qsizetype n)
+{
+    while (i < n) {
+        if (m_state == State::Quoted) {
+            i = skipTo(text, i, n, m_quote);
+            if (i == n)
+                break;
+            ++i;
+            m_state = State::InTag;
+            m_afterEquals = false;
+            continue;
+        }
+        const char16_t c = text[i++];
+        if (c == u'>') {
+            const qsizetype end = m_offset + i;
+            if (m_tag == Tag::Head && m_head < 0)
+                m_head = end;
+            else if (m_tag == Tag::Html && m_html < 0)
+                m_html = end;
+            m_state = State::Text;
+            break;
+        }
+        if (c == u'=') {
+            m_afterEquals = true;
+        } else if ((c == u'"' || c == u'\'') && m_afterEquals) {
+            m_state = State::Quoted;
+            m_quote = c;
+        } else if (!isBlank(c)) {
+            m_afterEquals = false;
+        }
+    }
+    return i;
+}
+
+qsizetype PlaceFinder::readEndTagOpen(const char16_t *text, qsizetype i, qsizetype)
+{
+    const char16_t c = text[i];
+    if (isAsciiLetter(c)) {
+        m_state = State::TagName;
+        m_endTag = true;
+        m_nameLength = 0;
+        m_leading = false;
+        return i;
+    }
+    if (c == u'>') {
+        m_state = State::Text;
+        return i + 1;
+    }
+    m_state = State::Bogus;
+    return i;
+}
+
+// After "<!" and after "<!-".
+qsizetype PlaceFinder::readBang(const char16_t *text, qsizetype i, qsizetype)
+{
+    if (text[i] == u'-') {
+        m_state = State::BangDash;
+        return i + 1;
+    }
+    m_state = State::Declaration;
+    m_nameLength = 0;
+    return i;
+}
+
+qsizetype PlaceFinder::readBangDash(const char16_t *text, qsizetype i, qsizetype)
+{
+    if (text[i] != u'-') {
+        m_state = State::Bogus;
+        return i;
+    }
+    m_state = State::Comment;
+    // As if "--" had just been read, so "<!-->" ends at once.
+    m_dashes = 2;
+    m_bang = false;
+    m_commentOpened = true;
+    return i + 1;
+}
+
+qsizetype PlaceFinder::readDeclaration(const char16_t *text, qsizetype i, qsizetype n)
+{
+    const char16_t c = text[i];
+    if (c == u'>') {
+        if (m_leading && nameIs(u"doctype", 7)) {
+            m_doctype = m_offset + i + 1;
+            m_leading = false;
+        }
+        m_state = State::Text;
+        return i + 1;
+    }
+    if (m_nameLength < 7) {
+        m_name[m_nameLength++] = lowered(c);
+        return i + 1;
+    }
+    return skipTo(text, i, n, u'>');
+}
+
+// "<?...>" and the like, and readingFrom()'s first stretch: up to ">".
+qsizetype PlaceFinder::readToTagEnd(const char16_t *text, qsizetype i, qsizetype n)
+{
+    i = skipTo(text, i, n, u'>');
+    if (i == n)
+        return i;
+    if (m_state == State::Seeking)
+        m_resumedAt = m_offset + i + 1;
+    m_state = State::Text;
+    return i + 1;
+}
+
+qsizetype PlaceFinder::readComment(const char16_t *text, qsizetype i, qsizetype n)
+{
+    const char16_t c = text[i];
+    if (c == u'>' && (m_dashes >= 2 || m_bang)) {
+        m_state = State::Text;
+        return i + 1;
+    }
+    if (c == u'-') {
+        m_dashes = std::min(m_dashes + 1, 2);
+        m_bang = false;
+        ++i;
+    } else if (c == u'!') {
+        // "--!>" ends a comment, "<!--!>" does not.
+        m_bang = m_dashes >= 2 && !m_commentOpened;
+        m_dashes = 0;
+        ++i;
+    } else {
+        m_dashes = 0;
+        m_bang = false;
+        ++i;
+        if (i < n && text[i] != u'-')
+            i = skipTo(text, i, n, u'-');
+    }
+    m_commentOpened = false;
+    return i;
+}
+
 void PlaceFinder::feed(QStringView piece)
 {
     const char16_t *const text = piece.utf16();
     const qsizetype n = piece.size();
     qsizetype i = 0;
-    // Skips to the next c of the piece, or to its end. Between tags the
-    // next one is a few characters away: a plain loop there beats the
-    // library's search, which pays for itself only over longer stretches.
-    const auto skipTo = [&](char16_t c) {
-        const qsizetype near = std::min(n, i + 32);
-        while (i < near && text[i] != c)
-            ++i;
-        if (i == near && i < n) {
-            const qsizetype next = piece.indexOf(QChar(c), i);
-            i = next < 0 ? n : next;
-        }
-    };
     while (i < n && !m_base) {
-        const char16_t c = text[i];
         switch (m_state) {
-        // An ordinary tag goes from one state to the next without a new
-        // turn of the loop: the turns cost more than the reading.
-        case State::Text:
-            if (c != u'<') {
-                if (m_leading && (isBlank(c) || (c == 0xFEFF && m_offset + i == 0))) {
-                    ++i;
-                    break;
-                }
-                m_leading = false;
-                skipTo(u'<');
-                if (i == n)
-                    break;
-            }
-            m_state = State::TagOpen;
-            if (++i == n)
-                break;
-            [[fallthrough]];
-        case State::TagOpen: {
-            const char16_t d = text[i];
-            if (!isAsciiLetter(d)) {
-                if (d == u'!') {
-                    m_state = State::Bang;
-                    ++i;
-                } else if (d == u'/') {
-                    m_state = State::EndTagOpen;
-                    ++i;
-                } else if (d == u'?') {
-                    m_state = State::Bogus;
-                } else {
-                    // A "<" that opens nothing is text.
-                    m_state = State::Text;
-                    m_leading = false;
-                }
-                break;
-            }
-            m_state = State::TagName;
-            m_endTag = false;
-            m_nameLength = 0;
-            m_leading = false;
-            [[fallthrough]];
-        }
-        case State::TagName:
-            for (; i < n; ++i) {
-                const char16_t d = text[i];
-                if (isBlank(d) || d == u'/' || d == u'>') {
-                    endTagName();
-                    m_state = State::InTag;
-                    m_afterEquals = false;
-                    break;
-                }
-                if (m_nameLength < qsizetype(std::size(m_name)))
-                    m_name[m_nameLength++] = lowered(d);
-            }
-            if (m_state != State::InTag || m_base)
-                break;
-            [[fallthrough]];
+        case State::Text: i = readText(text, i, n); break;
+        case State::TagOpen: i = readTagOpen(text, i, n); break;
+        case State::EndTagOpen: i = readEndTagOpen(text, i, n); break;
+        case State::TagName: i = readTagName(text, i, n); break;
         case State::InTag:
-        case State::Quoted:
-            while (i < n) {
-                if (m_state == State::Quoted) {
-                    skipTo(m_quote);
-                    if (i == n)
-                        break;
-                    ++i;
-                    m_state = State::InTag;
-                    m_afterEquals = false;
-                    continue;
-                }
-                const char16_t d = text[i++];
-                if (d == u'>') {
-                    const qsizetype end = m_offset + i;
-                    if (m_tag == Tag::Head && m_head < 0)
-                        m_head = end;
-                    else if (m_tag == Tag::Html && m_html < 0)
-                        m_html = end;
-                    m_state = State::Text;
-                    break;
-                }
-                if (d == u'=') {
-                    m_afterEquals = true;
-                } else if ((d == u'"' || d == u'\'') && m_afterEquals) {
-                    m_state = State::Quoted;
-                    m_quote = d;
-                } else if (!isBlank(d)) {
-                    m_afterEquals = false;
-                }
-            }
-            break;
-        case State::EndTagOpen:
-            if (isAsciiLetter(c)) {
-                m_state = State::TagName;
-                m_endTag = true;
-                m_nameLength = 0;
-                m_leading = false;
-            } else if (c == u'>') {
-                m_state = State::Text;
-                ++i;
-            } else {
-                m_state = State::Bogus;
-            }
-            break;
-        case State::Bang:
-            if (c == u'-') {
-                m_state = State::BangDash;
-                ++i;
-            } else {
-                m_state = State::Declaration;
-                m_nameLength = 0;
-            }
-            break;
-        case State::BangDash:
-            if (c == u'-') {
-                m_state = State::Comment;
-                // As if "--" had just been read, so "<!-->" ends at once.
-                m_dashes = 2;
-                m_bang = false;
-                m_commentOpened = true;
-                ++i;
-            } else {
-                m_state = State::Bogus;
-            }
-            break;
-        case State::Declaration:
-            if (c == u'>') {
-                if (m_leading && nameIs(u"doctype", 7)) {
-                    m_doctype = m_offset + i + 1;
-                    m_leading = false;
-                }
-                m_state = State::Text;
-                ++i;
-            } else if (m_nameLength < 7) {
-                m_name[m_nameLength++] = lowered(c);
-                ++i;
-            } else {
-                skipTo(u'>');
-            }
-            break;
+        case State::Quoted: i = readAttributes(text, i, n); break;
+        case State::Bang: i = readBang(text, i, n); break;
+        case State::BangDash: i = readBangDash(text, i, n); break;
+        case State::Declaration: i = readDeclaration(text, i, n); break;
         case State::Bogus:
-        case State::Seeking:
-            skipTo(u'>');
-            if (i < n) {
-                if (m_state == State::Seeking)
-                    m_resumedAt = m_offset + i + 1;
-                m_state = State::Text;
-                ++i;
-            }
-            break;
-        case State::Comment:
-            if (c == u'>' && (m_dashes >= 2 || m_bang)) {
-                m_state = State::Text;
-                ++i;
-                break;
-            }
-            if (c == u'-') {
-                m_dashes = std::min(m_dashes + 1, 2);
-                m_bang = false;
-                ++i;
-            } else if (c == u'!') {
-                // "--!>" ends a comment, "<!--!>" does not.
-                m_bang = m_dashes >= 2 && !m_commentOpened;
-                m_dashes = 0;
-                ++i;
-            } else {
-                m_dashes = 0;
-                m_bang = false;
-                ++i;
-                if (i < n && text[i] != u'-')
-                    skipTo(u'-');
-            }
-            m_commentOpened = false;
-            break;
+        case State::Seeking: i = readToTagEnd(text, i, n); break;
+        case State::Comment: i = readComment(text, i, n); break;
         }
     }
     m_offset += n;

@@ -66,6 +66,17 @@ private:
     };
     enum class Tag { Other, Head, Html, Base };
 
+    // One function per state (see baseelement.cpp).
+    qsizetype readText(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readTagOpen(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readEndTagOpen(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readTagName(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readAttributes(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readBang(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readBangDash(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readDeclaration(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readToTagEnd(const char16_t *text, qsizetype i, qsizetype n);
+    qsizetype readComment(const char16_t *text, qsizetype i, qsizetype n);
     void endTagName();
     bool nameIs(const char16_t *name, qsizetype length) const;
 
