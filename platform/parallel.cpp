@@ -1,7 +1,5 @@
 #include "platform/parallel.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,14 +22,26 @@ namespace parallel {
 
 namespace {
 
-constexpr qsizetype kBytesPerPart = 256 * 1024;
+// A part's usual size: small enough that a part held up on a processor
+// another program has taken costs little beside the whole job, large
+// enough that taking a part costs nothing beside doing it.
+constexpr qsizetype kBytesPerPart = 64 * 1024;
+// A job of fewer parts than this is done on the calling thread alone:
+// waking the threads would cost more than they save.
+constexpr qsizetype kLeastParts = 4;
+// Parts consumed in order come in pieces of this many parts' worth.
+constexpr qsizetype kPartsPerPiece = 4;
 constexpr unsigned kMostThreads = 8;
 qsizetype g_bytesPerPart = kBytesPerPart;
 
 // Between two jobs a thread keeps looking for the next one this long before
-// it sleeps: a text done piece by piece sends jobs far closer together
-// than a sleeping thread takes to wake.
-constexpr auto kSpin = std::chrono::microseconds(1000);
+// it sleeps: a text done piece by piece sends jobs closer together than a
+// sleeping thread takes to wake. Short, since a thread that spins on a busy
+// machine spends the turn the next part needs.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+// Longer than 64 pauses take by far: the thread was not running.
+constexpr auto kLostTurn = std::chrono::microseconds(50);
 
 inline void relax()
 {
@@ -42,23 +52,34 @@ inline void relax()
 #endif
 }
 
-// Spins until ready() or the time is up; true when ready.
+// Spins until ready() or the time is up; true when ready. A thread that
+// finds it has lost its processor meanwhile stops at once: on a machine
+// that busy a spinning thread takes turns from the threads doing the work
+// (the system shares a processor between programs, not threads).
 template <typename Ready>
 bool spinUntil(Ready ready)
 {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto until = last + kSpin;
     for (int n = 0;; ++n) {
         if (ready())
             return true;
         relax();
-        if ((n & 63) == 63 && std::chrono::steady_clock::now() > until)
-            return false;
+        if ((n & 63) == 63) {
+            const auto now = Clock::now();
+            if (now > until || now - last > kLostTurn)
+                return false;
+            last = now;
+        }
     }
 }
 
-// A job's parts are taken in order. A job whose parts are consumed in
-// order lets the threads run only a window of parts ahead of the consumer,
-// so its memory is a few parts' worth, reused, and not the whole result.
+// A job's parts are taken in order by whoever comes first, the caller
+// among them: a thread the system has not given a turn takes none, and
+// what it would have done the others do. A job whose parts are consumed in
+// order lets the work run only a window of parts ahead of the consumer, so
+// its memory is a few parts' worth, reused, and not the whole result.
 struct Job {
     enum Take { Took, Wait, NoneLeft };
 
@@ -71,7 +92,6 @@ struct Job {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<int> sleeping{0};
-    int callerCpu = -1;   // the processor the caller started on
 
     Job(const std::function<void(qsizetype)> &w, qsizetype p, qsizetype window)
         : work(&w), parts(p), limit(window), ready(new std::atomic<bool>[size_t(p)])
@@ -127,6 +147,8 @@ struct Job {
         sleeping.fetch_sub(1);
     }
 
+    // A thread's share: parts until none is left. Ahead of the consumer
+    // by the whole window, it waits until the consumer moves on.
     void takeParts()
     {
         for (;;) {
@@ -134,7 +156,6 @@ struct Job {
             const Take took = takeOne(&seen);
             if (took == NoneLeft)
                 return;
-            // Ahead of the consumer by the whole window: until it moves on.
             if (took == Wait)
                 waitFor([&] { return limit.load() != seen; });
         }
@@ -142,13 +163,26 @@ struct Job {
 
     void allowUpTo(qsizetype k)
     {
-        limit.store(k);
+        limit.store(std::min(k, parts));
         notify();
     }
 
     void waitForAll()
     {
         waitFor([&] { return done.load() == parts; });
+    }
+
+    // Part k done, by the caller itself when nobody has started it; while
+    // somebody else does it, the caller takes a later part rather than
+    // wait.
+    void waitForPart(qsizetype k)
+    {
+        while (!ready[k].load()) {
+            if (takeOne() != Took) {
+                waitFor([&] { return ready[k].load(); });
+                return;
+            }
+        }
     }
 };
 
@@ -163,8 +197,8 @@ public:
     unsigned threads() const { return unsigned(workers_.size()) + 1; }
 
     // Without consume, takes parts itself and returns when every part is
-    // done; with it, makes the first part and then consumes each part in
-    // order on this thread as the threads finish them.
+    // done; with it, consumes each part in order on this thread, doing
+    // parts itself whenever the one it needs next is not done.
     void run(qsizetype parts, const std::function<void(qsizetype)> &work,
              const std::function<void(qsizetype)> *consume)
     {
@@ -180,9 +214,6 @@ public:
         }
         const qsizetype window = consume ? 4 * qsizetype(threads()) : parts;
         auto job = std::make_shared<Job>(work, parts, window);
-#ifdef __linux__
-        job->callerCpu = ::sched_getcpu();
-#endif
         {
             std::lock_guard lock(mutex_);
             job_ = job;
@@ -196,13 +227,8 @@ public:
             return;
         }
         try {
-            // The consumer makes the first part itself while the threads
-            // wake, and then leaves the parts to them: what it consumes
-            // waits less than it would for a part it took itself.
-            while (!job->ready[0] && job->takeOne() == Job::Took) {
-            }
             for (qsizetype k = 0; k < parts; ++k) {
-                job->waitFor([&] { return job->ready[k].load(); });
+                job->waitForPart(k);
                 (*consume)(k);
                 job->allowUpTo(k + 1 + window);
             }
@@ -215,41 +241,27 @@ public:
     }
 
 private:
+    // The threads are left to the system to place: one kept to a
+    // processor waits there for whatever else runs on it, and the part it
+    // holds keeps the job waiting.
     Pool()
     {
-        const std::vector<int> cpus = processors();
-        const size_t count = std::min<size_t>(cpus.size(), kMostThreads);
-        // Each thread keeps to a processor of its own. Woken together at
-        // the start of a job, threads left to the scheduler were often put
-        // two to a processor (and on the one the caller runs on), so the
-        // part everybody waited for took twice as long. Another instance
-        // of the program starts further along the list.
-        const size_t offset = cpus.size() > count ? size_t(QCoreApplication::applicationPid()) % cpus.size() : 0;
-        for (size_t k = 1; k < count; ++k) {
-            const int cpu = cpus.empty() ? -1 : cpus[(offset + k) % cpus.size()];
-            workers_.emplace_back([this, cpu] { serve(cpu); });
-        }
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned count = std::min(allowedProcessors(cores), kMostThreads);
+        for (unsigned k = 1; k < count; ++k)
+            workers_.emplace_back([this] { serve(); });
     }
 
-    // The processors this process may run on, in order.
-    static std::vector<int> processors()
+    // How many processors this process may run on.
+    static unsigned allowedProcessors(unsigned cores)
     {
-        std::vector<int> cpus;
 #ifdef __linux__
         cpu_set_t set;
         CPU_ZERO(&set);
-        if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-                if (CPU_ISSET(cpu, &set))
-                    cpus.push_back(cpu);
-            }
-            return cpus;
-        }
+        if (::sched_getaffinity(0, sizeof set, &set) == 0)
+            return unsigned(std::max(1, CPU_COUNT(&set)));
 #endif
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned k = 0; k < cores; ++k)
-            cpus.push_back(-1);
-        return cpus;
+        return cores;
     }
 
     ~Pool()
@@ -264,18 +276,10 @@ private:
             t.join();
     }
 
-    void serve(int cpu)
+    void serve()
     {
 #ifdef __linux__
         pthread_setname_np(pthread_self(), "tarm-parts");
-        if (cpu >= 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(cpu, &set);
-            ::pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-        }
-#else
-        Q_UNUSED(cpu);
 #endif
         quint64 seen = 0;
         for (;;) {
@@ -293,11 +297,6 @@ private:
                 seen = generation_.load();
                 job = job_;
             }
-            // The thread kept to the caller's processor leaves the job to
-            // the others, where there are others: the two would only take
-            // turns there, and the part it held kept everybody waiting.
-            if (cpu >= 0 && cpu == job->callerCpu && workers_.size() > 1)
-                continue;
             job->takeParts();
         }
     }
@@ -317,15 +316,13 @@ private:
 qsizetype partsFor(qsizetype bytes)
 {
     // Small jobs never start the threads.
-    if (bytes / g_bytesPerPart < 2)
-        return 1;
-    const qsizetype threads = Pool::instance().threads();
-    return std::clamp(bytes / g_bytesPerPart, qsizetype(1), threads);
+    const qsizetype parts = bytes / g_bytesPerPart;
+    return parts < kLeastParts ? 1 : parts;
 }
 
 qsizetype piecesFor(qsizetype bytes)
 {
-    return std::max(qsizetype(1), bytes / g_bytesPerPart);
+    return std::max(qsizetype(1), bytes / (kPartsPerPiece * g_bytesPerPart));
 }
 
 std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,

@@ -10,7 +10,9 @@
 namespace parallel {
 
 // How many parts a job of this many bytes is worth splitting into: one
-// below a quarter of a megabyte, never more than the threads at hand.
+// below a quarter of a megabyte, and otherwise many more than there are
+// threads, so that a thread held up elsewhere holds up only a small part
+// and the others, the caller among them, do the rest.
 qsizetype partsFor(qsizetype bytes);
 
 // How many parts of the usual size a job of this many bytes makes when its
@@ -30,12 +32,16 @@ std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
                                   const std::function<bool(qsizetype at)> &splitsUnit);
 
 // Calls work(k) once for each k in [0, parts), on this thread and the
-// shared pool's, and returns when every call has returned.
+// shared pool's, and returns when every call has returned. This thread
+// takes parts until none is left, so it never waits for a part nobody has
+// started: however busy the machine, the job takes no longer than on this
+// thread alone, but for the last parts others are still doing.
 void forEachPart(qsizetype parts, const std::function<void(qsizetype)> &work);
 
 // As forEachPart, and calls consume(k) on this thread for each k in
 // order as soon as work(k) has returned; no work runs far ahead of what
-// is consumed. When consume throws, no later part
+// is consumed. This thread does part k itself when nobody has started it,
+// and a later part while somebody else does k. When consume throws, no later part
 // is consumed; the exception comes out once every work(k) has returned.
 void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype)> &work,
                         const std::function<void(qsizetype)> &consume);

@@ -1,6 +1,6 @@
-// Parts done side by side: each thread on a processor of its own (and not
-// the caller's), each part once, the caller never stuck when the
-// threads are busy, consumption in order and never far behind the work, and
+// Parts done side by side: threads the system places, each part once, the
+// caller doing the parts nobody has started rather than wait, and never
+// stuck when the threads are busy, consumption in order and never far behind the work, and
 // a failure of the consumer coming out only once no work is running.
 
 #include "platform/parallel.h"
@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -37,62 +36,105 @@ void busy(qsizetype k, unsigned times = 1)
 class TestParallel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Each of the pool's threads keeps to a processor of its own, so two
-    // of them never take turns on one while the others wait.
-    void threadsKeepToProcessorsOfTheirOwn()
+    // The threads are left to the system to place: each may run on any
+    // processor the program may, so none waits on one another program
+    // has taken while the others are free.
+    void threadsMayRunAnywhere()
     {
 #ifdef __linux__
-        std::mutex lock;
-        std::map<std::thread::id, std::set<int>> seen;
-        const std::thread::id caller = std::this_thread::get_id();
-        for (int round = 0; round < 10; ++round) {
-            // Long enough between jobs for the threads to sleep: each job
-            // wakes them anew.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            parallel::forEachPart(400, [&](qsizetype k) {
-                busy(k, 4);
-                const int cpu = ::sched_getcpu();
-                busy(k, 4);
-                std::lock_guard guard(lock);
-                seen[std::this_thread::get_id()].insert(cpu);
-            });
-        }
-        seen.erase(caller);
         cpu_set_t allowed;
         QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
         if (CPU_COUNT(&allowed) < 2)
             QSKIP("one processor: the pool has no threads");
-        QVERIFY(!seen.empty());
-        std::set<int> taken;
-        for (const auto &[thread, cpus] : seen) {
-            QCOMPARE(cpus.size(), size_t(1));
-            QVERIFY2(taken.insert(*cpus.begin()).second, "two threads on one processor");
-        }
-
-        // A caller on one of those processors does without its thread,
-        // where there are others.
-        if (taken.size() < 2)
-            return;
-        const int shared = *taken.begin();
-        cpu_set_t only;
-        CPU_ZERO(&only);
-        CPU_SET(shared, &only);
-        QCOMPARE(::pthread_setaffinity_np(pthread_self(), sizeof only, &only), 0);
-        std::set<int> helpers;
-        // Long enough for the system to give that thread its turn.
-        parallel::forEachPart(6000, [&](qsizetype k) {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::mutex lock;
+        std::set<std::thread::id> helpers;
+        bool everywhere = true;
+        parallel::forEachPart(4000, [&](qsizetype k) {
             busy(k, 4);
-            if (std::this_thread::get_id() != caller) {
-                std::lock_guard guard(lock);
-                helpers.insert(::sched_getcpu());
-            }
+            if (std::this_thread::get_id() == caller)
+                return;
+            cpu_set_t mine;
+            const bool same = ::pthread_getaffinity_np(pthread_self(), sizeof mine, &mine) == 0
+                && CPU_EQUAL(&mine, &allowed);
+            std::lock_guard guard(lock);
+            helpers.insert(std::this_thread::get_id());
+            everywhere = everywhere && same;
         });
-        QCOMPARE(::pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+        QVERIFY(everywhere);
         QVERIFY(!helpers.empty());
-        QVERIFY(!helpers.count(shared));
 #else
         QSKIP("threads are placed by the system here");
 #endif
+    }
+
+    // Parts another thread holds keep the caller from none of the others:
+    // every part some other thread takes waits until the caller has done
+    // all the rest, which only a caller that takes the parts nobody has
+    // started ever does.
+    void callerDoesThePartsNobodyStarted()
+    {
+        constexpr qsizetype parts = 200;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<qsizetype> byCaller{0};
+        std::atomic<qsizetype> held{0};
+        std::atomic<bool> stuck{false};
+        parallel::forEachPart(parts, [&](qsizetype k) {
+            if (std::this_thread::get_id() == caller) {
+                busy(k);
+                ++byCaller;
+                return;
+            }
+            ++held;
+            QDeadlineTimer deadline(20000);
+            while (byCaller.load() + held.load() < parts) {
+                if (deadline.hasExpired()) {
+                    stuck = true;
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        QVERIFY2(!stuck, "the caller waited for parts nobody had started");
+        QCOMPARE(byCaller.load() + held.load(), parts);
+    }
+
+    // The same for parts consumed in order: while another thread holds the
+    // next part to consume, the caller does later ones.
+    void consumerWorksWhileItsNextPartIsHeld()
+    {
+        constexpr qsizetype parts = 200;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<qsizetype> byCaller{0};
+        std::atomic<qsizetype> started{0};
+        std::atomic<bool> stuck{false};
+        std::vector<qsizetype> order;
+        parallel::forEachPartInOrder(
+            parts,
+            [&](qsizetype k) {
+                ++started;
+                if (std::this_thread::get_id() == caller) {
+                    busy(k);
+                    ++byCaller;
+                    return;
+                }
+                // Held until the caller has done a few more parts itself,
+                // or none is left to start.
+                const qsizetype from = byCaller.load();
+                QDeadlineTimer deadline(20000);
+                while (byCaller.load() < from + 2 && started.load() < parts) {
+                    if (deadline.hasExpired()) {
+                        stuck = true;
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            },
+            [&](qsizetype k) { order.push_back(k); });
+        QVERIFY2(!stuck, "the consumer waited while it could have worked");
+        QCOMPARE(qsizetype(order.size()), parts);
+        for (qsizetype k = 0; k < parts; ++k)
+            QCOMPARE(order[size_t(k)], k);
     }
 
     void everyPartOnceWhileAnotherCallerRuns()
