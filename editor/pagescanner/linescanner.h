@@ -21,9 +21,12 @@ enum class Html : quint8 {
     SingleQuoted,
     Script,        // between <script ...> and </script>
     Style,         // between <style ...> and </style>
+    Rcdata,        // text up to the element's end tag, references read: textarea, title
+    Rawtext,       // text up to the element's end tag, nothing else read: xmp, iframe, noembed, noframes
+    Plaintext,     // everything after <plaintext>, to the page's end
 };
-// The element a start tag opens, while the tag is read.
-enum class Element : quint8 { None, Script, Style };
+// The element a start tag opens, while the tag is read and in its content.
+enum class Element : quint8 { None, Script, Style, Textarea, Title, Xmp, Iframe, Noembed, Noframes, Plaintext };
 enum class CssPlace : quint8 { Rules, Property, Value };
 enum class Quote : quint8 { None, Double, Single };
 // LineComment: a // comment cut by a join (see Joins in pagescanner.h),
@@ -34,7 +37,6 @@ struct State {
     Html html = Html::Text;
     Element element = Element::None;
     CssPlace cssPlace = CssPlace::Rules;
-    quint8 cssDepth = 0;        // braces open, up to 7
     bool cssComment = false;
     Quote cssQuote = Quote::None;
     bool cssGroup = false;      // the at-rule read holds rules (@media), not declarations
@@ -43,27 +45,25 @@ struct State {
 
     int pack() const
     {
-        return int(html) | int(element) << 4 | int(cssPlace) << 6 | cssDepth << 8 | int(cssComment) << 11
-            | int(cssQuote) << 12 | int(cssGroup) << 14 | int(js) << 15 | int(regexAllowed) << 18;
+        return int(html) | int(element) << 4 | int(cssPlace) << 8 | int(cssComment) << 10 | int(cssQuote) << 11
+            | int(cssGroup) << 13 | int(js) << 14 | int(regexAllowed) << 17;
     }
     static State unpack(int v)
     {
         State s;
         s.html = Html(v & 15);
-        s.element = Element(v >> 4 & 3);
-        s.cssPlace = CssPlace(v >> 6 & 3);
-        s.cssDepth = quint8(v >> 8 & 7);
-        s.cssComment = v >> 11 & 1;
-        s.cssQuote = Quote(v >> 12 & 3);
-        s.cssGroup = v >> 14 & 1;
-        s.js = Js(v >> 15 & 7);
-        s.regexAllowed = v >> 18 & 1;
+        s.element = Element(v >> 4 & 15);
+        s.cssPlace = CssPlace(v >> 8 & 3);
+        s.cssComment = v >> 10 & 1;
+        s.cssQuote = Quote(v >> 11 & 3);
+        s.cssGroup = v >> 13 & 1;
+        s.js = Js(v >> 14 & 7);
+        s.regexAllowed = v >> 17 & 1;
         return s;
     }
     void resetStyle()
     {
         cssPlace = CssPlace::Rules;
-        cssDepth = 0;
         cssComment = false;
         cssQuote = Quote::None;
         cssGroup = false;
@@ -116,7 +116,7 @@ struct End {
     int rewind = 0;
 };
 
-constexpr int kRewindShift = 19;   // kReadAgain: the bits 19 to 27 of a packed state
+constexpr int kRewindShift = 18;   // kReadAgain: the bits 18 to 26 of a packed state
 constexpr int kStateBits = (1 << kRewindShift) - 1;
 
 class Scanner {
@@ -198,7 +198,11 @@ private:
     // markup.cpp
     void noteRegion();
     int contentEnd(QLatin1StringView endTag) const;
+    void content(int end);
+    void rawText(int end, bool references);
     void until(QLatin1StringView terminator, Kind kind, Html after);
+    void untilFound(int found, int length, Kind kind, Html after);
+    void comment();
     void html();
     void value(QChar c);
     void text();

@@ -1,10 +1,50 @@
 // The markup of a page: text, character references, tags and their
-// attributes, comments, the doctype, and where the contents of <script>
-// and <style> begin and end.
+// attributes, comments, the doctype, and where the contents of the
+// elements that hold no markup begin and end, by the rules browsers read
+// a page with: "<!-->", "<!--->" and "--!>" end a comment; textarea and
+// title hold text and references, xmp, iframe, noembed and noframes text
+// alone, each up to its own end tag; plaintext holds the rest of the page.
 
 #include "editor/pagescanner/linescanner.h"
 
 namespace pagescanner::detail {
+
+namespace {
+
+// The elements whose content is not markup, by Element, and what their
+// content is read as.
+constexpr QLatin1StringView kNames[] = {
+    QLatin1StringView(""),        QLatin1StringView("script"),  QLatin1StringView("style"),
+    QLatin1StringView("textarea"), QLatin1StringView("title"),  QLatin1StringView("xmp"),
+    QLatin1StringView("iframe"),  QLatin1StringView("noembed"), QLatin1StringView("noframes"),
+    QLatin1StringView("plaintext"),
+};
+constexpr QLatin1StringView kEndTags[] = {
+    QLatin1StringView(""),           QLatin1StringView("</script"),  QLatin1StringView("</style"),
+    QLatin1StringView("</textarea"), QLatin1StringView("</title"),   QLatin1StringView("</xmp"),
+    QLatin1StringView("</iframe"),   QLatin1StringView("</noembed"), QLatin1StringView("</noframes"),
+    QLatin1StringView(""),
+};
+constexpr Html kContents[] = {
+    Html::Text,    Html::Script,  Html::Style,   Html::Rcdata,  Html::Rcdata,
+    Html::Rawtext, Html::Rawtext, Html::Rawtext, Html::Rawtext, Html::Plaintext,
+};
+
+Element elementNamed(QStringView name)
+{
+    for (int e = 1; e < int(std::size(kNames)); ++e) {
+        if (kNames[e].size() == name.size() && name.compare(kNames[e], Qt::CaseInsensitive) == 0)
+            return Element(e);
+    }
+    return Element::None;
+}
+
+QLatin1StringView endTagOf(Element element)
+{
+    return kEndTags[int(element)];
+}
+
+} // namespace
 
 End Scanner::run(Language language)
 {
@@ -15,19 +55,16 @@ End Scanner::run(Language language)
         script(n);
     while (language == Language::Page && m_at < m_stop && !m_halted) {
         noteRegion();
-        if (m_state.html == Html::Script || m_state.html == Html::Style) {
-            const bool isScript = m_state.html == Html::Script;
-            const int end = contentEnd(isScript ? QLatin1StringView("</script") : QLatin1StringView("</style"));
-            if (isScript)
-                script(end);
-            else
-                css(end);
+        if (m_state.html >= Html::Script) {
+            const int end = m_state.html == Html::Plaintext ? n : contentEnd(endTagOf(m_state.element));
+            content(end);
             if (m_halted || m_at < end)
                 break;   // at the join
             if (end < n) {
                 // As a browser reads it: the end tag closes the element
                 // even inside a string or a comment.
                 m_state.html = Html::Text;
+                m_state.element = Element::None;
                 m_state.resetScript();
                 m_state.resetStyle();
             }
@@ -69,14 +106,72 @@ int Scanner::contentEnd(QLatin1StringView endTag) const
     }
 }
 
+// An element's content up to `end`, as its element reads it.
+void Scanner::content(int end)
+{
+    switch (m_state.html) {
+    case Html::Script:
+        return script(end);
+    case Html::Style:
+        return css(end);
+    case Html::Rcdata:
+        return rawText(end, true);
+    default:
+        return rawText(end, false);
+    }
+}
+
+// The text of a textarea or title, where references count, or of the
+// elements where nothing but the end tag does.
+void Scanner::rawText(int end, bool references)
+{
+    const int stop = std::min(end, m_stop);
+    while (m_at < stop) {
+        int i = m_at;
+        while (references && i < stop && m_line[i] != u'&')
+            ++i;
+        m_at = references ? i : stop;
+        if (m_at >= stop)
+            return;
+        beginToken();
+        const int length = referenceLength(i);
+        if (length > 0)
+            take(i + length, Kind::Reference);
+        else
+            ++m_at;
+    }
+}
+
 // Reads up to `terminator`, which ends the construct in state `inside`
 // and returns to `after`; without it the construct goes on to the next
 // line.
 void Scanner::until(QLatin1StringView terminator, Kind kind, Html after)
 {
+    untilFound(find(terminator, m_at, int(m_line.size())), int(terminator.size()), kind, after);
+}
+
+// A comment ends at "-->" or "--!>", whichever comes first.
+void Scanner::comment()
+{
     const int n = int(m_line.size());
-    const int found = find(terminator, m_at, n);
-    if (pastJoin(found < 0 ? -1 : found + int(terminator.size()), n)) {
+    for (int from = m_at;;) {
+        const int dashes = find(QLatin1StringView("--"), from, n);
+        if (dashes < 0)
+            return untilFound(-1, 0, Kind::Comment, Html::Text);
+        if (at(dashes + 2) == u'>')
+            return untilFound(dashes, 3, Kind::Comment, Html::Text);
+        if (at(dashes + 2) == u'!' && at(dashes + 3) == u'>')
+            return untilFound(dashes, 4, Kind::Comment, Html::Text);
+        from = dashes + 1;
+    }
+}
+
+// The same with the terminator found at `found` (-1: not on the line),
+// `length` characters long.
+void Scanner::untilFound(int found, int length, Kind kind, Html after)
+{
+    const int n = int(m_line.size());
+    if (pastJoin(found < 0 ? -1 : found + length, n)) {
         carryOver(found >= 0 && found < m_stop ? found : m_stop, kind);
         return;
     }
@@ -84,7 +179,7 @@ void Scanner::until(QLatin1StringView terminator, Kind kind, Html after)
         take(n, kind);
         return;
     }
-    take(found + int(terminator.size()), kind);
+    take(found + length, kind);
     m_state.html = after;
 }
 
@@ -95,7 +190,7 @@ void Scanner::html()
     case Html::Text:
         return text();
     case Html::Comment:
-        return until(QLatin1StringView("-->"), Kind::Comment, Html::Text);
+        return comment();
     case Html::Doctype:
         return until(QLatin1StringView(">"), Kind::Doctype, Html::Text);
     case Html::Bogus:
@@ -109,6 +204,9 @@ void Scanner::html()
         break;
     case Html::Script:
     case Html::Style:
+    case Html::Rcdata:
+    case Html::Rawtext:
+    case Html::Plaintext:
         return;
     }
     while (m_at < m_stop && isSpace(m_line[m_at]))
@@ -171,8 +269,11 @@ void Scanner::text()
     }
     const QChar next = at(i + 1);
     if (startsWith(i, QLatin1StringView("<!--"))) {
-        take(i + 4, Kind::Comment);
-        m_state.html = Html::Comment;
+        // "<!-->" and "<!--->" are whole comments.
+        const int empty = at(i + 4) == u'>' ? 5 : at(i + 4) == u'-' && at(i + 5) == u'>' ? 6 : 0;
+        take(i + std::max(empty, 4), Kind::Comment);
+        if (empty == 0)
+            m_state.html = Html::Comment;
     } else if (startsWith(i, QLatin1StringView("<!doctype"))) {
         m_state.html = Html::Doctype;
     } else if (next == u'!' || next == u'?') {
@@ -183,11 +284,7 @@ void Scanner::text()
         while (end < n && !isSpace(m_line[end]) && m_line[end] != u'/' && m_line[end] != u'>')
             ++end;
         const QStringView name = m_line.sliced(nameStart, end - nameStart);
-        m_state.element = Element::None;
-        if (next != u'/' && name.compare(QLatin1StringView("script"), Qt::CaseInsensitive) == 0)
-            m_state.element = Element::Script;
-        else if (next != u'/' && name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0)
-            m_state.element = Element::Style;
+        m_state.element = next == u'/' ? Element::None : elementNamed(name);
         take(end, Kind::Tag);
         m_state.html = Html::Attributes;
     } else {
@@ -222,10 +319,8 @@ int Scanner::referenceLength(int i) const
 
 void Scanner::enterContent()
 {
-    m_state.html = m_state.element == Element::Script ? Html::Script
-        : m_state.element == Element::Style          ? Html::Style
-                                                     : Html::Text;
-    m_state.element = Element::None;
+    // The element stays, for the end tag that ends its content.
+    m_state.html = kContents[int(m_state.element)];
     m_state.resetScript();
     m_state.resetStyle();
 }

@@ -61,13 +61,11 @@ void Scanner::css(int end)
             m_state.cssQuote = c == u'"' ? Quote::Double : Quote::Single;
         } else if (c == u'{') {
             ++m_at;
-            m_state.cssDepth = quint8(std::min(m_state.cssDepth + 1, 7));
             m_state.cssPlace = m_state.cssPlace == CssPlace::Rules && m_state.cssGroup ? CssPlace::Rules
                                                                                        : CssPlace::Property;
             m_state.cssGroup = false;
         } else if (c == u'}') {
             ++m_at;
-            m_state.cssDepth = quint8(std::max(m_state.cssDepth - 1, 0));
             m_state.cssPlace = CssPlace::Rules;
             m_state.cssGroup = false;
         } else if (c == u';') {

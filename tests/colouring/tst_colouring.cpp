@@ -204,6 +204,61 @@ private Q_SLOTS:
         QCOMPARE(coloursOf(p.pane), colours);
     }
 
+    // Comments that HTML ends early, and the elements whose content is
+    // text up to their own end tag: each coloured as a browser reads it,
+    // and the line after it is markup again.
+    void theLineAfterIsMarkupAgain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colours");
+        // clang-format off
+        QTest::newRow("an empty comment") << QStringLiteral("a<!-->b")
+                                          << QStringLiteral(".CCCCC.");
+        QTest::newRow("an empty comment with a dash") << QStringLiteral("<!--->")
+                                                      << QStringLiteral("CCCCCC");
+        QTest::newRow("a comment ended by --!>") << QStringLiteral("<!-- a --!>x")
+                                                 << QStringLiteral("CCCC.C.CCCC.");
+        QTest::newRow("<!--!> is no end") << QStringLiteral("<!--!> -->")
+                                          << QStringLiteral("CCCCCC.CCC");
+        QTest::newRow("dashes inside a comment") << QStringLiteral("<!-- a--b -- c --->")
+                                                 << QStringLiteral("CCCC.CCCC.CC.C.CCCC");
+        QTest::newRow("a textarea's text") << QStringLiteral("<textarea><!--</textarea>")
+                                           << QStringLiteral("TTTTTTTTTT....TTTTTTTTTTT");
+        QTest::newRow("a title's references") << QStringLiteral("<title>&amp; <!--</title>")
+                                              << QStringLiteral("TTTTTTTRRRRR.....TTTTTTTT");
+        QTest::newRow("xmp reads no references") << QStringLiteral("<xmp>&amp;<i></xmp>")
+                                                 << QStringLiteral("TTTTT........TTTTTT");
+        QTest::newRow("iframe") << QStringLiteral("<iframe><!--</iframe>")
+                                << QStringLiteral("TTTTTTTT....TTTTTTTTT");
+        QTest::newRow("noembed") << QStringLiteral("<noembed><!--</noembed>")
+                                 << QStringLiteral("TTTTTTTTT....TTTTTTTTTT");
+        QTest::newRow("noframes") << QStringLiteral("<noframes><!--</noframes>")
+                                  << QStringLiteral("TTTTTTTTTT....TTTTTTTTTTT");
+        QTest::newRow("only its own end tag ends a textarea")
+            << QStringLiteral("<textarea></textareas></title><!--</textarea >")
+            << QStringLiteral("TTTTTTTTTT........................TTTTTTTTTT.T");
+        QTest::newRow("a textarea over lines, in any case")
+            << QStringLiteral("<TEXTAREA rows=2>\n<!-- <b>\n</TextArea>")
+            << QStringLiteral("TTTTTTTTT.AAAAAVT\n........\nTTTTTTTTTTT");
+        QTest::newRow("a script's comment ended by its end tag") << QStringLiteral("<script>/*</script>")
+                                                                 << QStringLiteral("TTTTTTTTCCTTTTTTTTT");
+        // clang-format on
+    }
+    void theLineAfterIsMarkupAgain()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, colours);
+        Pane p(text + QStringLiteral("\n<b>x</b>"));
+        QCOMPARE(coloursOf(p.pane), colours + QStringLiteral("\nTTT.TTTT"));
+    }
+
+    // After <plaintext> nothing is markup again, to the page's end.
+    void plaintextRunsToTheEnd()
+    {
+        Pane p(QStringLiteral("<p>a</p><plaintext><!--\n<b>x</b> &amp;\n</plaintext><i>"));
+        QCOMPARE(coloursOf(p.pane), QStringLiteral("TTT.TTTTTTTTTTTTTTT....\n..............\n..............."));
+    }
+
     // A long line held as several blocks (written with ¦ where they meet)
     // is coloured as the same line held whole: a token, string or comment
     // cut by a join is one, and a join is no line end.
@@ -216,6 +271,9 @@ private Q_SLOTS:
         QTest::newRow("a quoted value") << html << QStringLiteral("<a href=\"a¦b\" t=x>y</a>\n<b>");
         QTest::newRow("a comment's end") << html << QStringLiteral("<!-- c -¦-> <b>x</b>\n<i>");
         QTest::newRow("a reference") << html << QStringLiteral("a &nb¦sp; &#84¦70; b\n<i>");
+        QTest::newRow("an empty comment") << html << QStringLiteral("<!-¦->x<b>y</b><!--¦-><i>\n<b>");
+        QTest::newRow("a comment ended by --!>") << html << QStringLiteral("<!-- c --¦!> <b>x</b>\n<i>");
+        QTest::newRow("a textarea's end tag") << html << QStringLiteral("<textarea>a&am¦p;<!--</texta¦rea><b>\n<i>");
         QTest::newRow("a script's end tag") << html << QStringLiteral("<script>x = 1;</scr¦ipt><b>y</b>\n<i>");
         QTest::newRow("a script string") << html << QStringLiteral("<script>var s = \"ab¦cd\"; if¦ (s)</script>");
         QTest::newRow("keywords and numbers") << js << QStringLiteral("functi¦on f() { retu¦rn 12¦34; }\nvar x;");

@@ -186,6 +186,12 @@ private Q_SLOTS:
         QTest::newRow("a quoted > and a tag that only looks like script")
             << QStringLiteral("<p t='>'><scripts>x")
             << QStringLiteral("mmmmmmmmmmmmmmmmmmmm");
+        QTest::newRow("an empty comment hides nothing")
+            << QStringLiteral("<!--><script>x")
+            << QStringLiteral("mmmmmmmmmmmmmss");
+        QTest::newRow("a textarea's text is markup")
+            << QStringLiteral("<textarea><script>x</textarea>")
+            << QStringLiteral("mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm");
         QTest::newRow("a script tag ending a line")
             << QStringLiteral("<script>\nx\n</script>")
             << QStringLiteral("mmmmmmmms\nss\nmmmmmmmmmm");
