@@ -17,6 +17,7 @@
 #include <private/qtextdocument_p.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -340,19 +341,16 @@ void placeUnwritable(QByteArray &bytes, const std::vector<Unwritable> &unwritabl
 
 constexpr qsizetype kBatch = 1 << 20;
 
-} // namespace
-
-std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                            textcodec::Format format, const Insertion &insertion)
+// The document's bytes in the format, as write() puts them in a file of
+// path's kind, handed to sink a megabyte or so at a time as soon as they are
+// encoded, while the next parts are being encoded.
+void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textcodec::Format format,
+                   const Insertion &insertion, const std::function<void(const QList<QByteArrayView> &)> &sink)
 {
-    atomicfile::Replacement file(path);
-    const pageplaces::Place place = pageplaces::placeOfFile(filekind::of(path));
     const QByteArray mark = textcodec::byteOrderMark(format);
     if (!mark.isEmpty())
-        file.write(mark);
+        sink({mark});
     std::optional<pageplaces::DocumentPlaces> places;
-    // Parts are written as soon as they are encoded, a megabyte or so at
-    // a time, while the next ones are being encoded.
     Parts parts(document, format.encoding, place, insertion);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
@@ -366,15 +364,39 @@ std::optional<fileidentity::Identity> write(const QString &path, const QTextDocu
                                      // The first part goes at once, so writing starts early.
                                      if (k > 0 && batched < kBatch && k + 1 < parts.count())
                                          return;
-                                     file.write(batch);
+                                     sink(batch);
                                      for (qsizetype j = firstBatched; j <= k; ++j)
                                          parts.done(j);
                                      batch.clear();
                                      batched = 0;
                                      firstBatched = k + 1;
                                  });
+}
+
+} // namespace
+
+std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
+                                            textcodec::Format format, const Insertion &insertion)
+{
+    atomicfile::Replacement file(path);
+    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion,
+                  [&](const QList<QByteArrayView> &pieces) { file.write(pieces); });
     file.commit();
     return file.identity();
+}
+
+QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::Format format,
+                 const Insertion &insertion)
+{
+    QByteArray out;
+    // About as many bytes as characters in most pages; more are added as needed.
+    out.reserve(qsizetype(document.characterCount()) + insertion.text.size() + 16);
+    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion,
+                  [&](const QList<QByteArrayView> &pieces) {
+                      for (const QByteArrayView piece : pieces)
+                          out.append(piece);
+                  });
+    return out;
 }
 
 Page read(const QString &path)

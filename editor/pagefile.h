@@ -31,6 +31,11 @@ struct Insertion {
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
                                             textcodec::Format format = {}, const Insertion &insertion = {});
 
+// The bytes write() would put in the file at path (its name tells markup
+// from a script or style sheet), in memory: what the live preview serves.
+QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::Format format = {},
+                 const Insertion &insertion = {});
+
 // A page file as Open finds it: its text for the pane and what its bytes
 // and declaration say; a refusal says why (see textfile::readBytes).
 struct Page {
