@@ -1,0 +1,175 @@
+#include "livepreview/livepreview.h"
+
+#include "editor/pagefile.h"
+#include "livepreview/liveserver.h"
+#include "livepreview/servedtree.h"
+#include "platform/datapaths.h"
+#include "platform/errors.h"
+#include "platform/shellopen.h"
+#include "platform/statepaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kQuietMs = 150;
+constexpr int kLeastGapMs = 100;
+
+// Keeps a web socket open and loads the page again when a newer version is
+// served, where the reader had scrolled to; goes to the page at another
+// address when the program shows another. ASCII only: it is encoded with
+// the page in the page's encoding.
+const char kScript[] = R"(<script>(function () {
+  var version = "%1", key = "tarm-live-scroll:" + location.pathname;
+  try {
+    var kept = JSON.parse(sessionStorage.getItem(key) || "null");
+    sessionStorage.removeItem(key);
+    if (kept) {
+      var back = function () { window.scrollTo(kept[0], kept[1]); };
+      if (document.readyState === "complete") back(); else addEventListener("load", back);
+    }
+  } catch (e) {}
+  function connect() {
+    var socket = new WebSocket("ws://" + location.host + "%2");
+    socket.onmessage = function (event) {
+      var now = JSON.parse(event.data);
+      if (now.page !== decodeURIComponent(location.pathname)) {
+        location.assign(now.page.split("/").map(encodeURIComponent).join("/"));
+      } else if (now.version !== version) {
+        try { sessionStorage.setItem(key, JSON.stringify([window.scrollX, window.scrollY])); } catch (e) {}
+        location.reload();
+      }
+    };
+    socket.onclose = function () { setTimeout(connect, 1000); };
+  }
+  connect();
+})();</script>
+)";
+
+} // namespace
+
+LivePreview::LivePreview(QPlainTextEdit *pane, std::function<Page()> page, QObject *parent)
+    : QObject(parent), m_pane(pane), m_page(std::move(page))
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &LivePreview::sendWhenDue);
+    // The pane's own signal: Open gives the pane another document.
+    connect(m_pane, &QPlainTextEdit::textChanged, this, &LivePreview::edited);
+}
+
+LivePreview::~LivePreview() = default;
+
+QString LivePreview::entryFile()
+{
+    return statepaths::folder() + QStringLiteral("/live-preview.html");
+}
+
+ServedTree LivePreview::treeFor(const Page &page)
+{
+    // A page never saved is served from the data directory's work folder,
+    // as Preview writes it, and nothing else with it.
+    if (page.fileName.isEmpty())
+        return ServedTree::ownFolderOf(datapaths::previewFile(page.dataDir));
+    return ServedTree::forPage(page.fileName, QDir::homePath());
+}
+
+QByteArray LivePreview::servedBytes(const QPlainTextEdit &pane, const Page &page, quint64 version)
+{
+    const QTextDocument &document = *pane.document();
+    pagefile::Insertion script;
+    // At the very end: before the page's own markup it would push a charset
+    // declaration out of the bytes the browser looks in, or end the head.
+    script.position = document.characterCount();
+    script.text = QString::fromLatin1(kScript).arg(version).arg(LiveServer::socketPath());
+    const QString name = page.fileName.isEmpty() ? datapaths::previewFile(page.dataDir) : page.fileName;
+    return pagefile::bytes(name, document, page.format, script);
+}
+
+void LivePreview::show()
+{
+    if (!m_server) {
+        auto *server = new LiveServer(this);
+        if (!server->start()) {
+            delete server;
+            throw tarm::Error(QStringLiteral("Не удалось запустить сервер просмотра вживую."));
+        }
+        m_server = server;
+        connect(m_server, &LiveServer::entered, this, [] { QFile::remove(entryFile()); });
+    }
+    m_quiet.stop();
+    send();
+    writeEntryFile(m_server->newEntry());
+    shellopen::open(entryFile());
+}
+
+void LivePreview::pageReplaced()
+{
+    if (!m_server)
+        return;
+    m_quiet.stop();
+    sendWhenDue();
+}
+
+void LivePreview::edited()
+{
+    if (m_server)
+        m_quiet.start();
+}
+
+void LivePreview::sendWhenDue()
+{
+    const qint64 since = m_sinceSent.isValid() ? m_sinceSent.elapsed() : kLeastGapMs;
+    if (since < kLeastGapMs) {
+        m_quiet.start(int(kLeastGapMs - since));
+        return;
+    }
+    send();
+}
+
+void LivePreview::send()
+{
+    const Page page = m_page();
+    ++m_version;
+    m_server->serve(treeFor(page), servedBytes(*m_pane, page, m_version), m_version);
+    m_sinceSent.start();
+    m_quiet.setInterval(kQuietMs);
+    Q_EMIT sent(m_version);
+}
+
+void LivePreview::writeEntryFile(const QUrl &address)
+{
+    const QByteArray target = address.toEncoded();
+    const QByteArray page = "<!DOCTYPE html><meta charset=\"utf-8\"><title>Tarm</title>"
+                            "<meta http-equiv=\"refresh\" content=\"0;url=" + target + "\">\n";
+    statepaths::make(statepaths::folder());
+    const QString path = entryFile();
+#ifndef Q_OS_WIN
+    // Made anew, readable by this user alone, never through a link planted
+    // in its place.
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        throw tarm::ioErrorFromErrno(errno);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw tarm::ioErrorFromErrno(errno);
+    QFile file;
+    file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (::fchmod(fd, 0600) != 0 || file.write(page) != page.size())
+        throw tarm::ioErrorFromErrno(errno ? errno : EIO);
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page) != page.size())
+        throw tarm::ioError(tarm::AccessDenied);
+#endif
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The live preview: the page in the pane, unsaved edits and all, shown in
+// the web browser by the program's own server (see liveserver.h), which
+// follows every edit. The text is sent 150 ms after the last edit, and
+// never sooner than 100 ms after the text before it; New and Open send the
+// new page at once, and the browser goes to it.
+
+#include "platform/textcodec.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class LiveServer;
+class QPlainTextEdit;
+class ServedTree;
+
+class LivePreview : public QObject {
+    Q_OBJECT
+public:
+    // What the pane shows: the page's file (empty for a page never saved),
+    // its encoding and the data directory.
+    struct Page {
+        QString fileName;
+        textcodec::Format format;
+        QString dataDir;
+    };
+    LivePreview(QPlainTextEdit *pane, std::function<Page()> page, QObject *parent = nullptr);
+    ~LivePreview() override;
+
+    // Ctrl+F5: starts the server the first time, serves the page and opens
+    // the browser on a fresh one-time address. Throws tarm::Error when the
+    // server cannot listen, the address cannot be written or no browser
+    // can be started.
+    void show();
+    // New and Open have put another page in the pane.
+    void pageReplaced();
+
+    // Null until the first show().
+    LiveServer *server() const { return m_server; }
+    // The file the browser is started on; the one-time address is in it.
+    static QString entryFile();
+
+    // The served copy of the page: what Save would write, with the script
+    // that follows the versions at its end.
+    static QByteArray servedBytes(const QPlainTextEdit &pane, const Page &page, quint64 version);
+    // The tree for the page as it is named (see servedtree.h).
+    static ServedTree treeFor(const Page &page);
+
+Q_SIGNALS:
+    // A version of the text has been encoded and is served.
+    void sent(quint64 version);
+
+private:
+    void edited();
+    void sendWhenDue();
+    void send();
+    void writeEntryFile(const QUrl &address);
+
+    QPlainTextEdit *m_pane;
+    std::function<Page()> m_page;
+    LiveServer *m_server = nullptr;   // a child
+    QTimer m_quiet;      // 150 ms after the last edit
+    QElapsedTimer m_sinceSent;
+    quint64 m_version = 0;
+};
