@@ -15,6 +15,7 @@
 #include "editor/paneaccessible.h"
 #include "find/findbar.h"
 #include "find/gotoline.h"
+#include "livepreview/livepreview.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
 #include "platform/charsetdeclaration.h"
@@ -77,6 +78,9 @@ MainWindow::MainWindow(const QString &dataDir)
     m_lines = new DisplayLines(RichEdit1);
     // Colours by the kind of the file on show; a child of the pane.
     new PageColouring(RichEdit1, [this] { return m_page->fileName(); });
+    // Idle until the first Ctrl+F5.
+    m_livePreview = new LivePreview(
+        RichEdit1, [this] { return LivePreview::Page{m_page->fileName(), m_page->format(), m_dataDir}; }, this);
     setUpToolBar();
     setUpMenus();
     setUpStatusBar();
@@ -428,6 +432,7 @@ void MainWindow::newPage()
     m_page->makeNew();
     RichEdit1->document()->setModified(false);
     setPanelText(1, QString());
+    m_livePreview->pageReplaced();
 }
 
 void MainWindow::openPage()
@@ -463,6 +468,7 @@ void MainWindow::finishOpening(const QString &path, const std::optional<fileiden
             setPanelText(0, conversion::describe(m_page->detected()));
             setPanelText(1, QString());
             updateEditActions();
+            m_livePreview->pageReplaced();
         }
     });
     activateWindow();
@@ -483,6 +489,8 @@ bool MainWindow::saveUnderNewName()
     if (!m_page->saveAs(name, textcodec::Encoding(m_encodingBox->currentIndex()), this))
         return false;
     markSaved();
+    // Under a new name the page has a new address, perhaps in another tree.
+    m_livePreview->pageReplaced();
     return true;
 }
 
@@ -515,4 +523,9 @@ void MainWindow::preview()
         previewcopy::write(path, *RichEdit1->document(), m_page->fileName(), m_page->format());
         shellopen::open(path);
     });
+}
+
+void MainWindow::showLivePreview()
+{
+    guarded([&] { m_livePreview->show(); });
 }

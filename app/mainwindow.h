@@ -16,6 +16,7 @@ class DisplayLines;
 class EditorPane;
 class FindBar;
 class IniFile;
+class LivePreview;
 class QComboBox;
 class MetadataDialog;
 class PageDocument;
@@ -67,6 +68,7 @@ public:
     StyleSheetDialog *styleSheetDialog() const { return m_styleSheetDialog.get(); }
     ScriptActionsDialog *scriptActionsDialog() const { return m_scriptActionsDialog.get(); }
     AboutBox *aboutBox() const { return m_aboutBox.get(); }
+    LivePreview *livePreview() const { return m_livePreview; }
 
     // The named child (action, menu, button) for code that works by name.
     template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
@@ -78,6 +80,7 @@ public Q_SLOTS:
     void save();
     void saveAs();
     void preview();
+    void showLivePreview();
     void quit();
 
     // Edit
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<PageDocument> m_page;   // the page's file
     Recovery *m_recovery = nullptr;
     std::unique_ptr<PageOpening> m_opening;   // an Open under way
+    LivePreview *m_livePreview = nullptr;     // a child
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;
