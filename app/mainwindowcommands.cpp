@@ -50,6 +50,7 @@ const Command kCommands[] = {
     {.source = "EditSelectAll1", .run = &MainWindow::selectAll, .menuItem = "N13", .popupItem = "N25", .windowWide = true},
     // View and Help
     {.source = "Action4", .run = &MainWindow::preview, .button = "ToolButton5", .menuItem = "N8", .popupItem = "N26", .windowWide = true, .everyWindow = true},
+    {.source = "LivePreview", .run = &MainWindow::showLivePreview, .windowWide = true, .everyWindow = true},
     {.source = "N64", .run = &MainWindow::showHelp, .everyWindow = true},
     {.source = "N66", .run = &MainWindow::showAboutBox},
     // The other windows
