@@ -8,7 +8,7 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "colouring/pagecolouring.h"
 #include "platform/cp1251.h"
 #include "snippets/snippetstore.h"
@@ -45,7 +45,7 @@ void takeOut(QPlainTextEdit *pane, int at, qsizetype length, bool *pending)
 bool openedAsText(EditorPane *pane, const QString &text)
 {
     const QTextDocument &doc = *pane->document();
-    return linejoins::textBetween(doc, 0, doc.characterCount() - 1) == text;
+    return pagetext::textBetween(doc, 0, doc.characterCount() - 1) == text;
 }
 
 } // namespace
@@ -126,7 +126,7 @@ void longLineFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
     EditorPane *pane = mainWindow()->RichEdit1;
     showInProgram(ws.longLinePath);
-    // The line is held in pieces (see editor/linejoins.h), one line to the
+    // The line is held in pieces (see editor/pagetext/pagetext.h), one line to the
     // user.
     const QString text = cp1251::decodeLines(ws.longLine);
     const bool opened = openedAsText(pane, text);

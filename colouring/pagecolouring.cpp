@@ -1,8 +1,7 @@
 #include "colouring/pagecolouring.h"
 
 #include "colouring/palette.h"
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -84,7 +83,7 @@ void PageColouring::bind(QTextDocument *document)
     m_doc = document;
     connect(m_doc, &QTextDocument::contentsChange, this, &PageColouring::contentsChanged);
     m_language = filekind::of(m_fileName());
-    m_mayJoin = linejoins::mayHaveJoins(*m_doc);
+    m_mayJoin = pagetext::mayHaveJoins(*m_doc);
     m_blockCount = m_doc->blockCount();
     m_next = 0;
     m_end = m_blockCount;
@@ -113,7 +112,7 @@ bool PageColouring::eventFilter(QObject *watched, QEvent *event)
 
 void PageColouring::contentsChanged(int position, int, int added)
 {
-    m_mayJoin = linejoins::mayHaveJoins(*m_doc);
+    m_mayJoin = pagetext::mayHaveJoins(*m_doc);
     const int count = m_doc->blockCount();
     const bool whole = position == 0 && added >= m_doc->characterCount() - 1;
     if (whole) {
@@ -126,7 +125,7 @@ void PageColouring::contentsChanged(int position, int, int added)
     } else {
         QTextBlock first = m_doc->findBlock(position);
         // The block above a join reads the start of the one below it.
-        if (linejoins::continuesLine(first) && first.previous().isValid())
+        if (pagetext::continuesLine(first) && first.previous().isValid())
             first = first.previous();
         QTextBlock last = m_doc->findBlock(position + added);
         if (!last.isValid())
@@ -248,26 +247,14 @@ int PageColouring::endState(const QTextBlock &block, int start) const
     return lex(block, block.text(), start, nullptr);
 }
 
-// A block of a long line held as several (see editor/linejoins.h) is read
+// A block of a long line held as several (see editor/pagetext/pagetext.h) is read
 // with the blocks it is joined to, as part of one line.
 int PageColouring::lex(const QTextBlock &block, const QString &text, int start, QList<pagescanner::Range> *ranges) const
 {
     if (!m_mayJoin)
         return pagescanner::scanLine(text, start, m_language, ranges);
     // The line around the block, as far as a token cut by a join reaches.
-    QString above, below;
-    pagescanner::Joins joins;
-    for (QTextBlock b = block; linejoins::continuesLine(b) && above.size() < pagescanner::kReadAgain;) {
-        b = b.previous();
-        above.prepend(b.text());
-        joins.above = true;
-    }
-    for (QTextBlock b = block.next(); linejoins::continuesLine(b) && below.size() < pagescanner::kLookAhead; b = b.next())
-        below += b.text();
-    joins.textAbove = above;
-    // Only empty blocks after it: this block ends the line.
-    joins.below = !below.isEmpty();
-    joins.textBelow = below;
+    const pagetext::LineAround joins = pagetext::lineAround(block, pagescanner::kReadAgain, pagescanner::kLookAhead);
     return pagescanner::scanLine(text, start, m_language, ranges, joins);
 }
 

@@ -1,7 +1,6 @@
 #include "editor/conversion.h"
 
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include "platform/charsetdeclaration.h"
 #include "ui/modal.h"
@@ -46,18 +45,18 @@ bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding 
 void declare(QPlainTextEdit &pane, textcodec::Encoding to, bool styleSheet)
 {
     QTextDocument *document = pane.document();
-    // The page's own text, a join (see linejoins.h) no character of it, as
+    // The page's own text, a join (see pagetext.h) no character of it, as
     // the file's first characters are.
-    const JoinMap joins(*document);
-    const int reach = int(joins.toDocument(charsetdeclaration::kPageReach, JoinMap::Side::Before));
-    const QString text = linejoins::textBetween(*document, 0, std::min(reach, document->characterCount() - 1));
+    const PageText joins(*document);
+    const int reach = int(joins.toDocument(charsetdeclaration::kPageReach, PageText::Side::Before));
+    const QString text = pagetext::textBetween(*document, 0, std::min(reach, document->characterCount() - 1));
     const charsetdeclaration::Declaration declaration = charsetdeclaration::find(text, styleSheet);
     if (!declaration.found() || textcodec::fromName(declaration.name) == to
         || declaration.name.trimmed().compare(textcodec::declaredName(to), Qt::CaseInsensitive) == 0)
         return;
     QTextCursor name(document);
-    name.setPosition(int(joins.toDocument(declaration.start, JoinMap::Side::Before)));
-    name.setPosition(int(joins.toDocument(declaration.start + declaration.length, JoinMap::Side::Before)),
+    name.setPosition(int(joins.toDocument(declaration.start, PageText::Side::Before)));
+    name.setPosition(int(joins.toDocument(declaration.start + declaration.length, PageText::Side::Before)),
                      QTextCursor::KeepAnchor);
     name.insertText(textcodec::declaredName(to));
 }

@@ -1,6 +1,6 @@
 #include "editor/displaylines.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
 
 #include <QDeadlineTimer>
@@ -246,7 +246,7 @@ QPoint DisplayLines::lineAndColumn(int position)
     // (past any empty pieces), which starts the next block's first
     // displayed line: as a wrapped line's break is the start of its next
     // displayed line. The pane takes both sides for one caret place.
-    while (position == block.position() + block.length() - 1 && linejoins::continuesLine(block.next())) {
+    while (position == block.position() + block.length() - 1 && pagetext::continuesLine(block.next())) {
         block = block.next();
         position = block.position();
     }

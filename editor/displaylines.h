@@ -38,7 +38,7 @@ public:
     explicit DisplayLines(QPlainTextEdit *pane);
 
     // x = column within the displayed line, y = displayed line, both from 0.
-    // A long line held as several blocks (see linejoins.h) shows each
+    // A long line held as several blocks (see pagetext.h) shows each
     // block from a new displayed line, so a displayed line may end short
     // at a join; the columns count from its start as the screen shows it,
     // and the join itself is column 0 of the block after it.

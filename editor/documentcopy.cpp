@@ -1,6 +1,6 @@
 #include "editor/documentcopy.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QTextDocument>
 
@@ -29,7 +29,7 @@ bool DocumentCopy::copyMore(qsizetype chars)
     const int to = int(std::min<qint64>(m_end, qint64(m_position) + chars));
     // A join is no line end: the copy has nothing there, and filling it
     // back in cuts the line again.
-    const std::vector<int> joins = linejoins::joinsIn(*m_doc.document(), m_position, to);
+    const std::vector<int> joins = pagetext::joinsIn(*m_doc.document(), m_position, to);
     auto join = joins.begin();
     auto it = m_doc.find(m_position);
     int at = it.position();

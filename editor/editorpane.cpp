@@ -1,8 +1,6 @@
 #include "editor/editorpane.h"
 
-#include "editor/joinedwords.h"
-#include "editor/joinkeeper.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,52 +14,10 @@
 // words (anywhere): 1.9 ms (1.7) at 4 K, 6.9 ms (4.0) at 16 K, the longest
 // a block gets, and 53 ms (9) at 64 K.
 
-namespace {
-
-// Whether the position ends a block that a join follows: the same caret
-// place as the start of the block after it.
-bool beforeJoin(const QTextDocument &document, int position)
-{
-    const QTextBlock block = document.findBlock(position);
-    return position == block.position() + block.length() - 1 && linejoins::continuesLine(block.next());
-}
-
-bool afterJoin(const QTextDocument &document, int position)
-{
-    const QTextBlock block = document.findBlock(position);
-    return position == block.position() && linejoins::continuesLine(block);
-}
-
-// Whether [from, to) holds nothing but joins: the same caret place to
-// the user, though the toolkit would take it for a selection.
-bool onlyJoins(const QTextDocument &document, int from, int to)
-{
-    for (int position = from; position < to; ++position) {
-        if (!beforeJoin(document, position))
-            return false;
-    }
-    return true;
-}
-
-// The other side of the join (or of several, around empty pieces).
-int acrossJoins(const QTextDocument &document, int position, bool forward)
-{
-    if (forward) {
-        while (beforeJoin(document, position))
-            ++position;
-    } else {
-        while (afterJoin(document, position))
-            --position;
-    }
-    return position;
-}
-
-} // namespace
-
 EditorPane::EditorPane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
-    linejoins::keep(document());
+    pagetext::keep(document());
 }
 
 // Left and Right step over a join as over no character: the caret goes to
@@ -78,14 +34,15 @@ bool EditorPane::moveAcrossJoin(QKeyEvent *event)
     const bool plainCaret = !cursor.hasSelection();
     if ((event->matches(QKeySequence::MoveToNextChar) && plainCaret) || event->matches(QKeySequence::SelectNextChar)
         || (event->matches(QKeySequence::Delete) && plainCaret)) {
-        cursor.setPosition(acrossJoins(doc, at, true), event->matches(QKeySequence::Delete) ? QTextCursor::MoveAnchor : mode);
+        const auto anchor = event->matches(QKeySequence::Delete) ? QTextCursor::MoveAnchor : mode;
+        cursor.setPosition(pagetext::acrossJoins(doc, at, true), anchor);
         setTextCursor(cursor);
         return false;
     }
     const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     if ((event->matches(QKeySequence::MoveToPreviousChar) && plainCaret)
         || event->matches(QKeySequence::SelectPreviousChar) || (backspace && plainCaret)) {
-        cursor.setPosition(acrossJoins(doc, at, false), backspace ? QTextCursor::MoveAnchor : mode);
+        cursor.setPosition(pagetext::acrossJoins(doc, at, false), backspace ? QTextCursor::MoveAnchor : mode);
         setTextCursor(cursor);
         return false;
     }
@@ -96,9 +53,9 @@ bool EditorPane::moveAcrossJoin(QKeyEvent *event)
     if (!nextWord && !previousWord)
         return false;
     const QTextBlock block = cursor.block();
-    if (!linejoins::isJoined(block) && !linejoins::isJoined(doc.findBlock(acrossJoins(doc, at, nextWord))))
+    if (!pagetext::isJoined(block) && !pagetext::isJoined(doc.findBlock(pagetext::acrossJoins(doc, at, nextWord))))
         return false;
-    const int target = joinedwords::wordMove(doc, at, nextWord);
+    const int target = pagetext::wordMove(doc, at, nextWord);
     if (target < 0)
         return false;
     if (event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)) {
@@ -114,9 +71,10 @@ bool EditorPane::moveAcrossJoin(QKeyEvent *event)
 
 // A key that would leave its block longer than the longest piece, by
 // typing or by joining two lines, is made an edit block of its own, so that
-// cutting the block goes into the same undo step (see joinkeeper.h). The
-// pane makes the edit itself: inside an edit block the toolkit's key
-// handling would ask the layout for a caret place not laid out yet.
+// cutting the block goes into the same undo step (see
+// pagetext::inOneStep). The pane makes the edit itself: inside an edit
+// block the toolkit's key handling would ask the layout for a caret place
+// not laid out yet.
 bool EditorPane::editInOneStep(QKeyEvent *event)
 {
     QTextCursor cursor = textCursor();
@@ -126,18 +84,18 @@ bool EditorPane::editInOneStep(QKeyEvent *event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed) {
         const int kept = block.length() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
-        if (kept + text.size() <= linejoins::kLongestPiece)
+        if (kept + text.size() <= pagetext::kLongestPiece)
             return false;
-        linejoins::inOneStep(cursor, [&] { cursor.insertText(text); });
+        pagetext::inOneStep(cursor, [&] { cursor.insertText(text); });
     } else {
         const bool backspace = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier
             && cursor.atBlockStart();
         const bool del = event->matches(QKeySequence::Delete) && cursor.atBlockEnd();
         const QTextBlock other = backspace ? block.previous() : block.next();
         if (cursor.hasSelection() || (!backspace && !del) || !other.isValid()
-            || block.length() + other.length() - 2 <= linejoins::kLongestPiece)
+            || block.length() + other.length() - 2 <= pagetext::kLongestPiece)
             return false;
-        linejoins::inOneStep(cursor, [&] { backspace ? cursor.deletePreviousChar() : cursor.deleteChar(); });
+        pagetext::inOneStep(cursor, [&] { backspace ? cursor.deletePreviousChar() : cursor.deleteChar(); });
     }
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -149,7 +107,7 @@ bool EditorPane::editInOneStep(QKeyEvent *event)
 // into the next block, which the toolkit would give the next block's
 // format: an empty piece before a line would join that line onto the one
 // above, an empty line before a piece would lose its line end. The pane
-// removes it keeping the marks (see linejoins::removeSelection).
+// removes it keeping the marks (see pagetext::removeSelection).
 bool EditorPane::deleteEmptyBlockEnd(QKeyEvent *event)
 {
     QTextCursor cursor = textCursor();
@@ -162,7 +120,7 @@ bool EditorPane::deleteEmptyBlockEnd(QKeyEvent *event)
         return false;
     cursor.setPosition(from);
     cursor.setPosition(from + 1, QTextCursor::KeepAnchor);
-    linejoins::removeSelection(cursor);
+    pagetext::removeSelection(cursor);
     setTextCursor(cursor);
     ensureCursorVisible();
     return true;
@@ -178,7 +136,7 @@ bool EditorPane::breakOverSelection(QKeyEvent *event)
         && !(event->modifiers() & ~Qt::KeypadModifier);
     if (!enter || !cursor.hasSelection())
         return false;
-    linejoins::insertText(cursor, QStringLiteral("\n"));
+    pagetext::insertText(cursor, QStringLiteral("\n"));
     setTextCursor(cursor);
     ensureCursorVisible();
     return true;
@@ -195,13 +153,13 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
         return;
     }
     // The document may have been swapped for one filled elsewhere.
-    linejoins::keep(document());
+    pagetext::keep(document());
     QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() && onlyJoins(*document(), cursor.selectionStart(), cursor.selectionEnd())) {
+    if (cursor.hasSelection() && pagetext::onlyJoins(*document(), cursor.selectionStart(), cursor.selectionEnd())) {
         cursor.setPosition(cursor.position());
         setTextCursor(cursor);
     }
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     if (moveAcrossJoin(event)) {
         event->accept();
         return;
@@ -215,28 +173,28 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
 
 // The toolkit's own edits of a selection (a key typed over it, Delete, a
 // cut, a drop, the context menu's Delete, an input method's text) keep the
-// mark of the block the selection starts in (see linejoins::removeSelection).
+// mark of the block the selection starts in (see pagetext::removeSelection).
 void EditorPane::inputMethodEvent(QInputMethodEvent *event)
 {
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     QPlainTextEdit::inputMethodEvent(event);
 }
 
 void EditorPane::dropEvent(QDropEvent *event)
 {
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     QPlainTextEdit::dropEvent(event);
 }
 
 void EditorPane::contextMenuEvent(QContextMenuEvent *event)
 {
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     QPlainTextEdit::contextMenuEvent(event);
 }
 
 void EditorPane::cutSelection()
 {
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     cut();
 }
 
@@ -244,7 +202,7 @@ void EditorPane::mouseMoveEvent(QMouseEvent *event)
 {
     // A drag of the selection starts here and, moved to another window,
     // takes the selection away before it returns.
-    const linejoins::SelectionMark mark(textCursor());
+    const pagetext::SelectionMark mark(textCursor());
     QPlainTextEdit::mouseMoveEvent(event);
 }
 
@@ -255,13 +213,13 @@ void EditorPane::mousePressEvent(QMouseEvent *event)
     // takes to be the block's: a line held in pieces is selected whole.
     QTextCursor cursor = textCursor();
     const QTextBlock block = document()->findBlock(cursor.selectionStart());
-    if (!(event->modifiers() & Qt::ShiftModifier) && cursor.hasSelection() && linejoins::isJoined(block)
+    if (!(event->modifiers() & Qt::ShiftModifier) && cursor.hasSelection() && pagetext::isJoined(block)
         && cursor.selectionStart() <= block.position()
         && cursor.selectionEnd() >= block.position() + block.length() - 1) {
         QTextBlock first = block, last = block;
-        while (linejoins::continuesLine(first))
+        while (pagetext::continuesLine(first))
             first = first.previous();
-        while (linejoins::continuesLine(last.next()))
+        while (pagetext::continuesLine(last.next()))
             last = last.next();
         cursor.setPosition(first.position());
         cursor.setPosition(std::min(last.position() + last.length(), document()->characterCount() - 1),
@@ -276,9 +234,9 @@ void EditorPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection() || !linejoins::isJoined(cursor.block()))
+    if (!cursor.hasSelection() || !pagetext::isJoined(cursor.block()))
         return;
-    const auto [from, to] = joinedwords::wordAround(*document(), cursor.selectionStart(), cursor.selectionEnd());
+    const auto [from, to] = pagetext::wordAround(*document(), cursor.selectionStart(), cursor.selectionEnd());
     if (from == cursor.selectionStart() && to == cursor.selectionEnd())
         return;
     cursor.setPosition(from);
@@ -290,19 +248,19 @@ QMimeData *EditorPane::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
     auto *mime = new QMimeData;
-    mime->setText(linejoins::textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    mime->setText(pagetext::textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
     return mime;
 }
 
 void EditorPane::insertFromMimeData(const QMimeData *source)
 {
-    linejoins::keep(document());
-    if (isReadOnly() || !source || !source->hasText() || !linejoins::hasLongLine(source->text())) {
+    pagetext::keep(document());
+    if (isReadOnly() || !source || !source->hasText() || !pagetext::hasLongLine(source->text())) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     QTextCursor cursor = textCursor();
-    linejoins::insertText(cursor, source->text());
+    pagetext::insertText(cursor, source->text());
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The editing pane: a plain-text editor that tells its window about key and
 // mouse presses at the moments the status bar needs them. A line held in
-// several blocks (see linejoins.h) behaves in it as one line: a join is one
+// several blocks (see pagetext.h) behaves in it as one line: a join is one
 // caret place, and moves, deletions, word selection and copying go across
 // it.
 

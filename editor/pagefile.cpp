@@ -1,6 +1,6 @@
 #include "editor/pagefile.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/pageplaces.h"
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
@@ -39,7 +39,7 @@ struct Unwritable {
 // Encodes document positions [from, to) onto out. Blocks end in paragraph
 // separators, the last one too, and a line separator typed with
 // Shift+Enter ends a line in the file as well: each becomes CR LF, which
-// gives every line of the file its CR LF; a join (see linejoins.h) is no
+// gives every line of the file its CR LF; a join (see pagetext.h) is no
 // line end and writes nothing. Pieces that follow each other in the buffer
 // are encoded as one run.
 class RangeEncoder {
@@ -247,7 +247,7 @@ public:
     Parts(const QTextDocument &document, textcodec::Encoding encoding, pageplaces::Place place,
           const Insertion &insertion = {})
         : m_doc(*QTextDocumentPrivate::get(&document)), m_encoding(encoding), m_place(place), m_insertion(insertion),
-          m_joins(linejoins::joinsIn(document, 0, m_doc.length()))
+          m_joins(pagetext::joinsIn(document, 0, m_doc.length()))
     {
         const int length = m_doc.length();
         const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);

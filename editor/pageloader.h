@@ -4,7 +4,7 @@
 // document takes its place (see panedocument.h).
 //
 // The file is read and decoded as pagefile::read does it, and the document
-// is filled with one linejoins::fill of the whole text, which leaves the
+// is filled with one pagetext::fill of the whole text, which leaves the
 // document's buffer holding the text as one run in order: find and Save
 // read it there in place. A document no widget shows may be filled on any
 // thread; it comes back to the pane's when it is done.

@@ -1,6 +1,6 @@
 #include "editor/pageplaces.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QTextDocument>
 
@@ -51,7 +51,7 @@ void DocumentPlaces::readLine(const QTextBlock &first)
     for (;;) {
         m_pieces.emplace_back(m_last.position(), m_line.size());
         m_line += m_last.text();
-        if (!linejoins::continuesLine(m_last.next()))
+        if (!pagetext::continuesLine(m_last.next()))
             break;
         m_last = m_last.next();
     }

@@ -37,7 +37,7 @@ void appendEscaped(QByteArray &out, char32_t character, Place place);
 // Reads a document from its start, line by line, and tells the place of
 // each position asked for, in increasing order: one pass over the text
 // however many are asked for. A line held in several blocks (see
-// linejoins.h) is read as one.
+// editor/pagetext/pagetext.h) is read as one.
 class DocumentPlaces {
 public:
     explicit DocumentPlaces(const QTextDocument &document) : m_document(document) {}

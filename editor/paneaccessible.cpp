@@ -1,8 +1,7 @@
 #include "editor/paneaccessible.h"
 
 #include "editor/editorpane.h"
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QAccessibleWidget>
 #include <QPlainTextEdit>
@@ -73,7 +72,7 @@ public:
     QString text(int startOffset, int endOffset) const override
     {
         const int from = start(startOffset), to = end(endOffset);
-        return to <= from ? QString() : linejoins::textBetween(*document(), from, to);
+        return to <= from ? QString() : pagetext::textBetween(*document(), from, to);
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset) const override
@@ -188,10 +187,10 @@ public:
     {
         // The joins before the change, when still kept (a change's notice
         // comes before the cache hears of it), and now.
-        const JoinMap *before = m_cache->valid && m_cache->document == document() ? &m_cache->joins : nullptr;
-        if ((!before || before->isEmpty()) && !linejoins::mayHaveJoins(*document()))
+        const PageText *before = m_cache->valid && m_cache->document == document() ? &m_cache->joins : nullptr;
+        if ((!before || before->isEmpty()) && !pagetext::mayHaveJoins(*document()))
             return nullptr;
-        const JoinMap now(*document());
+        const PageText now(*document());
         QObject *pane = event->object();
         if (auto *update = dynamic_cast<QAccessibleTextUpdateEvent *>(event)) {
             const int at = update->changePosition();
@@ -226,7 +225,7 @@ public:
     {
         if (pane()->isReadOnly())
             return;
-        replaceKeepingJoins(*document(), {{start(startOffset), std::max(start(startOffset), end(endOffset)), text}});
+        pagetext::replace(*document(), {{start(startOffset), std::max(start(startOffset), end(endOffset)), text}});
     }
 
 private:
@@ -234,13 +233,13 @@ private:
         QPointer<QTextDocument> document;
         QMetaObject::Connection watch;
         bool valid = false;
-        JoinMap joins;
+        PageText joins;
     };
 
     QPlainTextEdit *pane() const { return static_cast<QPlainTextEdit *>(widget()); }
     QTextDocument *document() const { return pane()->document(); }
 
-    const JoinMap &joins() const
+    const PageText &joins() const
     {
         QTextDocument *doc = document();
         if (m_cache->document != doc) {
@@ -254,7 +253,7 @@ private:
             m_cache->valid = false;
         }
         if (!m_cache->valid) {
-            m_cache->joins = JoinMap(*doc);
+            m_cache->joins = PageText(*doc);
             m_cache->valid = true;
         }
         return m_cache->joins;
@@ -262,13 +261,13 @@ private:
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
     // An offset's document position: a start after the joins on it, an
     // end before them.
-    int start(int offset) const { return int(joins().toDocument(clamped(offset), JoinMap::Side::After)); }
-    int end(int offset) const { return int(joins().toDocument(clamped(offset), JoinMap::Side::Before)); }
+    int start(int offset) const { return int(joins().toDocument(clamped(offset), PageText::Side::After)); }
+    int end(int offset) const { return int(joins().toDocument(clamped(offset), PageText::Side::Before)); }
     int offset(int position) const { return int(joins().toText(position)); }
 
     // Text put in at a document position, without the separators of its
     // joins.
-    static QString inserted(const JoinMap &joins, int at, QString text)
+    static QString inserted(const PageText &joins, int at, QString text)
     {
         for (int i = joins.count() - 1; i >= joins.joinsBefore(at); --i) {
             const qsizetype inText = joins.separatorAt(i) - at;
@@ -279,7 +278,7 @@ private:
     }
     // What the toolkit says was taken out (blanks as many as document
     // positions), less the joins that were in it when they are known.
-    static QString removed(const JoinMap *joins, int at, QString text)
+    static QString removed(const PageText *joins, int at, QString text)
     {
         if (!joins)
             return text;
@@ -301,9 +300,9 @@ private:
     static std::pair<QTextBlock, QTextBlock> lineAround(const QTextBlock &block)
     {
         QTextBlock first = block, last = block;
-        while (linejoins::continuesLine(first) && first.previous().isValid())
+        while (pagetext::continuesLine(first) && first.previous().isValid())
             first = first.previous();
-        while (linejoins::continuesLine(last.next()))
+        while (pagetext::continuesLine(last.next()))
             last = last.next();
         return {first, last};
     }
@@ -322,7 +321,7 @@ private:
             return type == QAccessible::ParagraphBoundary ? line : sentence(line, at);
         }
         const QTextBlock block = cursor.block();
-        const bool joined = linejoins::continuesLine(block) || linejoins::continuesLine(block.next());
+        const bool joined = pagetext::continuesLine(block) || pagetext::continuesLine(block.next());
         if (type == QAccessible::LineBoundary || !joined) {
             const QPair<int, int> range = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
             return {offset(range.first), offset(range.second)};

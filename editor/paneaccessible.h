@@ -1,6 +1,6 @@
 #pragma once
 // What a screen reader reads of the pane: the page's text as the user has
-// it, each line whole with nothing at its joins (see linejoins.h), every
+// it, each line whole with nothing at its joins (see pagetext.h), every
 // offset counted so. Qt's own interface for a plain text edit counts
 // document positions, one more after each join.
 //

@@ -1,6 +1,6 @@
 #include "editor/panedocument.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -80,12 +80,12 @@ void Incoming::fill(const QString &text)
     // A block alone in the document is laid out at once as it changes: a
     // text that makes one block (one line, not cut in pieces) is left to
     // the pane's thread.
-    if (!text.contains(u'\n') && !linejoins::hasLongLine(text)) {
+    if (!text.contains(u'\n') && !pagetext::hasLongLine(text)) {
         m_onHome = text;
         m_fillOnHome = true;
         return;
     }
-    linejoins::fill(*m_document, text);
+    pagetext::fill(*m_document, text);
 }
 
 void Incoming::sendHome()
@@ -98,7 +98,7 @@ void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming)
 {
     Notifier &tell = notifier(pane);
     if (incoming->m_fillOnHome)
-        linejoins::fill(*incoming->m_document, std::exchange(incoming->m_onHome, QString()));
+        pagetext::fill(*incoming->m_document, std::exchange(incoming->m_onHome, QString()));
     QTextDocument *document = incoming->m_document.release();
     QTextDocument *old = pane.document();
     // Out of the pane's hands, so that its followers still have the old

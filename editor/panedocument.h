@@ -38,7 +38,7 @@ public:
     // Hands the document to the thread that fills it.
     void moveTo(QThread *thread);
     // On that thread: the page's text (lines separated by '\n') in place of
-    // the document's, with linejoins::fill.
+    // the document's, with pagetext::fill.
     void fill(const QString &text);
     // On that thread, filled or not: the document back to the pane's.
     void sendHome();

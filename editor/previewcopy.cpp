@@ -1,7 +1,7 @@
 #include "editor/previewcopy.h"
 
 #include "editor/baseelement.h"
-#include "editor/joinmap.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/pagefile.h"
 #include "platform/cp1251.h"
 #include "platform/parallel.h"
@@ -24,7 +24,7 @@ namespace {
 // block's separator apart from it: where the buffer holds a line break in
 // the separator's place, the run goes on (the finder reads all line breaks
 // alike), so a 20 MB page is a few long runs, not 400,000 pieces. A join
-// (see linejoins.h) is no character of the page and is not fed.
+// (see pagetext.h) is no character of the page and is not fed.
 void feedRange(const QTextDocumentPrivate &doc, const QString &buffer, const std::vector<int> &joins,
                qsizetype from, qsizetype to, baseelement::PlaceFinder &finder)
 {
@@ -73,9 +73,9 @@ std::optional<qsizetype> placeOfBase(const QTextDocument &document)
     // The finder counts the page's characters, which are the document's
     // without its joins: a place it counts is after as many joins as come
     // before it there.
-    const JoinMap map(document);
+    const PageText map(document);
     const std::vector<int> &joins = map.separators();
-    const auto inDocument = [&](qsizetype place) { return map.toDocument(place, JoinMap::Side::After); };
+    const auto inDocument = [&](qsizetype place) { return map.toDocument(place, PageText::Side::After); };
     const auto place = baseelement::placeInParts(
         length - qsizetype(joins.size()), parallel::partsFor(length * 2),
         [&](baseelement::PlaceFinder &finder, qsizetype from, qsizetype to) {

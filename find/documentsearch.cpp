@@ -20,14 +20,14 @@ Found search(const QString &text, const Pattern &pattern, qsizetype from, bool b
 
 int replaceAll(QTextDocument &document, const Pattern &pattern, const QString &replaceText)
 {
-    std::vector<Replacement> edits;
+    std::vector<pagetext::Replacement> edits;
     {
         // Let go before the edits (see DocumentText).
         const DocumentText text(document);
         for (Match m = pattern.next(text.text(), 0); m.found(); m = pattern.next(text.text(), m.end))
             edits.push_back({text.startPosition(m.start), text.endPosition(m.end), pattern.replacement(m, replaceText)});
     }
-    replaceKeepingJoins(document, edits);
+    pagetext::replace(document, edits);
     return int(edits.size());
 }
 

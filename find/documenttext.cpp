@@ -35,7 +35,7 @@ DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
     // A cache of the buffer itself was made without joins, and the
     // document has not changed since.
     if (!(cache && cache->valid))
-        m_joins = JoinMap(document);
+        m_joins = PageText(document);
     if (m_joins.isEmpty()) {
         readPieces(document, cache);
         return;

@@ -12,13 +12,13 @@
 // separators into '\n' another 20 ms). Never toPlainText(): it turns every
 // no-break space into a blank.
 //
-// A document with joins (see editor/linejoins.h) is read as the user has
+// A document with joins (see editor/pagetext/pagetext.h) is read as the user has
 // it: a long line held as several blocks is one line, with nothing at its
 // joins, so a match may run across one and '\n' is a line end of the file.
 // Then the text is a copy, and its offsets go to document positions and
 // back through joins().
 
-#include "editor/joinmap.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ struct TextCache {
     qsizetype bufferSize = 0;
     qsizetype bufferStart = 0;
     QString copy;
-    JoinMap joins;
+    PageText joins;
     void clear() { *this = {}; }
 };
 
@@ -48,21 +48,21 @@ public:
     // changed: while it holds the buffer, a change would copy it.
     const QString &text() const { return m_text; }
     bool isCopy() const { return m_isCopy; }
-    const JoinMap &joins() const { return m_joins; }
+    const PageText &joins() const { return m_joins; }
 
     // A document position as an offset of text(), and an offset as the
     // document position: a match's start after the join it starts on, its
     // end before the one it ends on, so that a selection holds no join
     // it does not cross.
     qsizetype toText(qsizetype position) const { return m_joins.toText(position); }
-    int startPosition(qsizetype offset) const { return int(m_joins.toDocument(offset, JoinMap::Side::After)); }
-    int endPosition(qsizetype offset) const { return int(m_joins.toDocument(offset, JoinMap::Side::Before)); }
+    int startPosition(qsizetype offset) const { return int(m_joins.toDocument(offset, PageText::Side::After)); }
+    int endPosition(qsizetype offset) const { return int(m_joins.toDocument(offset, PageText::Side::Before)); }
 
 private:
     void readPieces(const QTextDocument &document, TextCache *cache);
     void dropJoins();
 
-    JoinMap m_joins;
+    PageText m_joins;
     QString m_buffer;
     QString m_text;
     bool m_isCopy = false;

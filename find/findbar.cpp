@@ -3,7 +3,7 @@
 #include "editor/panedocument.h"
 #include "find/documentsearch.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -189,7 +189,7 @@ void FindBar::open(bool replaceRow)
     // The selection becomes what to find when it lies within one line,
     // which its joins are no end of.
     const QTextCursor cursor = m_pane->textCursor();
-    const QString selected = linejoins::textBetween(*m_pane->document(), cursor.selectionStart(), cursor.selectionEnd());
+    const QString selected = pagetext::textBetween(*m_pane->document(), cursor.selectionStart(), cursor.selectionEnd());
     if (!selected.isEmpty() && !selected.contains(u'\n'))
         m_findText->setText(selected);
     show();
@@ -307,7 +307,7 @@ void FindBar::replaceOne()
                 replacement = p->replacement(m, m_replaceText->text());
         }
         if (isMatch) {
-            replaceKeepingJoins(*m_pane->document(), {{cursor.selectionStart(), cursor.selectionEnd(), replacement}},
+            pagetext::replace(*m_pane->document(), {{cursor.selectionStart(), cursor.selectionEnd(), replacement}},
                                 &cursor);
             m_pane->setTextCursor(cursor);
         }

@@ -1,6 +1,6 @@
 #include "find/gotoline.h"
 
-#include "editor/joinmap.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -47,12 +47,12 @@ int GoToLine::line() const
 void GoToLine::run(QPlainTextEdit *pane, const std::function<int(QDialog &)> &exec)
 {
     // A long line held as several blocks is one line (see
-    // editor/linejoins.h).
-    const JoinMap joins(*pane->document());
-    GoToLine dialog(joins.lineCount(pane->blockCount()), joins.lineOf(pane->textCursor().block()) + 1, pane->window());
+    // editor/pagetext/pagetext.h).
+    const PageText page(*pane->document());
+    GoToLine dialog(page.lineCount(pane->blockCount()), page.lineOf(pane->textCursor().block()) + 1, pane->window());
     if (exec(dialog) != QDialog::Accepted)
         return;
-    const QTextBlock block = joins.firstBlockOfLine(*pane->document(), dialog.line() - 1);
+    const QTextBlock block = page.firstBlockOfLine(dialog.line() - 1);
     pane->setTextCursor(QTextCursor(block));
     pane->centerCursor();
     pane->setFocus();

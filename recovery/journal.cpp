@@ -1,6 +1,6 @@
 #include "recovery/journal.h"
 
-#include "editor/joinmap.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
@@ -131,7 +131,7 @@ void Journal::copySlice()
     header.encoding = page.encoding;
     // Counted in the text, which is what the journal holds: the restored
     // page may be cut in pieces elsewhere.
-    header.caret = int(JoinMap(*m_pane->document()).toText(m_pane->textCursor().position()));
+    header.caret = int(PageText(*m_pane->document()).toText(m_pane->textCursor().position()));
     auto copied = std::make_shared<DocumentCopy::Copied>(m_copy->take());
     m_copy.reset();
     m_writing = true;

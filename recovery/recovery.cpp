@@ -1,7 +1,6 @@
 #include "recovery/recovery.h"
 
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
 #include "platform/statepaths.h"
@@ -144,9 +143,9 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     if (!m_hooks.mayReplacePage())
         return;
     m_hooks.restored({header.fileName, header.identity, header.encoding});
-    linejoins::fill(*m_pane->document(), QString::fromUtf8(utf8));
+    pagetext::fill(*m_pane->document(), QString::fromUtf8(utf8));
     QTextCursor caret = m_pane->textCursor();
-    const int place = int(JoinMap(*m_pane->document()).toDocument(header.caret, JoinMap::Side::Before));
+    const int place = int(PageText(*m_pane->document()).toDocument(header.caret, PageText::Side::Before));
     caret.setPosition(std::clamp(place, 0, m_pane->document()->characterCount() - 1));
     m_pane->setTextCursor(caret);
     m_pane->document()->setModified(true);

@@ -1,7 +1,7 @@
 #include "snippets/snippetstore.h"
 #include "ui_snippetstore.h"
 
-#include "editor/joinkeeper.h"
+#include "editor/pagetext/pagetext.h"
 #include "ui/windows.h"
 
 #include <QLineEdit>
@@ -41,7 +41,7 @@ void SnippetStore::insert(const QString &slotName)
     // An edit block of its own, as a paste makes: typed or inserted text
     // next to it would otherwise join the same undo step.
     QTextCursor cursor = m_pane->textCursor();
-    linejoins::insertText(cursor, templateText(slotName));
+    pagetext::insertText(cursor, templateText(slotName));
     m_pane->setTextCursor(cursor);
     m_pane->ensureCursorVisible();
 }

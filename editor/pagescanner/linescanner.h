@@ -29,7 +29,7 @@ enum class Html : quint8 {
 enum class Element : quint8 { None, Script, Style, Textarea, Title, Xmp, Iframe, Noembed, Noframes, Plaintext };
 enum class CssPlace : quint8 { Rules, Property, Value };
 enum class Quote : quint8 { None, Double, Single };
-// LineComment: a // comment cut by a join (see Joins in pagescanner.h),
+// LineComment: a // comment cut by a join (see scanLine in pagescanner.h),
 // which goes on to the line's end.
 enum class Js : quint8 { Code, BlockComment, Double, Single, Template, LineComment };
 

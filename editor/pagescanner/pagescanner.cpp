@@ -40,7 +40,7 @@ int initialState(Language)
     return State().pack();
 }
 
-int scanLine(QStringView line, int state, Language language, QList<Range> *ranges, const Joins &joins)
+int scanLine(QStringView line, int state, Language language, QList<Range> *ranges, const pagetext::LineAround &joins)
 {
     if (language == Language::Text)
         return state;
@@ -50,8 +50,9 @@ int scanLine(QStringView line, int state, Language language, QList<Range> *range
     // The end of the line above that its last token left to this block,
     // this block, and enough of the line after for a token cut by the join.
     const qsizetype rewind = joins.above && state >= 0 ? state >> kRewindShift & kReadAgain : 0;
-    const QStringView before = joins.textAbove.last(std::min(rewind, joins.textAbove.size()));
-    const QStringView after = joins.textBelow.first(std::min<qsizetype>(kLookAhead, joins.textBelow.size()));
+    const QStringView before = QStringView(joins.textAbove).last(std::min(rewind, joins.textAbove.size()));
+    const QStringView after =
+        QStringView(joins.textBelow).first(std::min<qsizetype>(kLookAhead, joins.textBelow.size()));
     QString text;
     text.reserve(before.size() + line.size() + after.size());
     text.append(before).append(line);

@@ -16,6 +16,7 @@
 // elements' contents), stylesheet.cpp, script.cpp; linescanner.h holds the
 // state they share.
 
+#include "editor/pagetext/pagetext.h"
 #include "platform/filekind.h"
 
 #include <QList>
@@ -64,18 +65,14 @@ struct RegionStart {
 // The state before the first line of a page in the language.
 int initialState(Language language);
 
-// A long line held as several blocks (see linejoins.h) is read a
-// block at a time as if whole: a token, string or comment cut by a join
-// is one. The state a block ends in before a join then tells how many of
+// A long line held as several blocks (see editor/pagetext/pagetext.h) is
+// read a block at a time as if whole: a token, string or comment cut by a
+// join is one. The state a block ends in before a join then tells how many of
 // the line's characters before its end the next block reads again (a
 // token cut there, read whole from its start), so a block is read with the
-// line's text around it.
-struct Joins {
-    bool above = false;       // a join before the block
-    QStringView textAbove;    // the line before the block: its last kReadAgain characters, or all
-    bool below = false;       // a join after it, and more of the line
-    QStringView textBelow;    // the line after the block: its first kLookAhead characters, or all
-};
+// line's text around it: the page text's pagetext::lineAround, read back
+// as far as kReadAgain characters and ahead as far as kLookAhead.
+//
 // How far past a join a token cut by it is read, and how far back the
 // next block may read it again.
 inline constexpr int kLookAhead = 256;
@@ -86,7 +83,8 @@ inline constexpr int kReadAgain = 511;
 // when given, in order, adjacent ranges of one kind merged, and returns
 // the state at its end, a non-negative int below 1 << 28. Characters in no
 // range are plain text.
-int scanLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr, const Joins &joins = {});
+int scanLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr,
+             const pagetext::LineAround &joins = {});
 
 // Reads a whole line from `state` as a page's markup, and appends where
 // each region starts in it (the first at 0, then at each change); returns

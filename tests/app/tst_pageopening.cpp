@@ -9,8 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/pageopening.h"
 #include "editor/editorpane.h"
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/pageloader.h"
 #include "recovery/journal.h"
 #include "recovery/recovery.h"
@@ -83,7 +82,7 @@ class TestPageOpening : public ProgramTest {
     QString text() const
     {
         const QTextDocument &doc = *w->RichEdit1->document();
-        return linejoins::textBetween(doc, 0, doc.characterCount() - 1);
+        return pagetext::textBetween(doc, 0, doc.characterCount() - 1);
     }
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
 
@@ -225,7 +224,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!dialog());
         QCOMPARE(text(), textOf(bytes));
-        QVERIFY(linejoins::continuesLine(w->RichEdit1->document()->lastBlock().previous()));
+        QVERIFY(pagetext::continuesLine(w->RichEdit1->document()->lastBlock().previous()));
         QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("new.html")));
         QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
         QCOMPARE(w->panelText(1), QString());
@@ -241,7 +240,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(w->RichEdit1->textCursor().selectedText(), QStringLiteral("needle"));
         // Where the user counts it, the joins no characters.
-        QCOMPARE(JoinMap(*w->RichEdit1->document()).toText(w->RichEdit1->textCursor().selectionStart()),
+        QCOMPARE(PageText(*w->RichEdit1->document()).toText(w->RichEdit1->textCursor().selectionStart()),
                  textOf(bytes).indexOf(QStringLiteral("needle")));
 
         // Saved under another name, the page is its file's bytes again.

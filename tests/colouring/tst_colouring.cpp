@@ -7,7 +7,7 @@
 #include "editor/editorpane.h"
 #include "colouring/pagecolouring.h"
 #include "colouring/palette.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "support/joinedpage.h"
 #include "support/testsupport.h"
 
@@ -67,7 +67,7 @@ QString joinedColours(QPlainTextEdit &pane)
     QString out = blocks.value(0);
     QTextBlock block = pane.document()->firstBlock().next();
     for (qsizetype i = 1; i < blocks.size(); ++i, block = block.next())
-        out += (linejoins::continuesLine(block) ? testsupport::kJoin : QChar(u'\n')) + blocks[i];
+        out += (pagetext::continuesLine(block) ? testsupport::kJoin : QChar(u'\n')) + blocks[i];
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "support/joinedpage.h"
 #include "support/testsupport.h"
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
         press(p, Qt::Key_Down);
         press(p, Qt::Key_Backspace);
         compareAt(p, {0, p.pane.textCursor().position(), p.length() / 3, p.length()});
-        // Typing cut the line into pieces (see linejoins.h): the caret's
+        // Typing cut the line into pieces (see pagetext.h): the caret's
         // piece is the one kept shaped.
         const QTextBlock line = p.pane.textCursor().block();
         QVERIFY(p.pane.document()->blockCount() > 1);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(p.settled());
         const QTextBlock first = p.pane.document()->findBlockByNumber(1);
         const QTextBlock second = first.next(), empty = second.next(), third = empty.next();
-        QVERIFY(linejoins::continuesLine(second) && linejoins::continuesLine(empty) && linejoins::continuesLine(third));
+        QVERIFY(pagetext::continuesLine(second) && pagetext::continuesLine(empty) && pagetext::continuesLine(third));
         QCOMPARE(empty.length(), 1);
         QVERIFY(first.layout()->lineCount() >= 2 && second.layout()->lineCount() >= 2);
         const int secondLine = 1 + first.layout()->lineCount();

@@ -1,14 +1,12 @@
 // A 1 MB line opened from a file is held in pieces joined (see
-// editor/linejoins.h), and behaves in the pane as one line: the keys, the
-// mouse, the clipboard, undo and redo at and around a join, the bytes
+// editor/pagetext/pagetext.h), and behaves in the pane as one line: the
+// keys, the mouse, the clipboard, undo and redo at and around a join, the bytes
 // saved in each encoding, and the journal's and Preview's copies.
 
 #include "app/mainwindow.h"
 #include "editor/documentcopy.h"
 #include "editor/editorpane.h"
-#include "editor/joinkeeper.h"
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "editor/previewcopy.h"
 #include "platform/cp1251.h"
 #include "platform/textcodec.h"
@@ -33,7 +31,7 @@ namespace {
 // "uvw" starts the second), then words up to a megabyte.
 QString longLine()
 {
-    QString line = QString(linejoins::kPieceLength - 4, u'a') + QStringLiteral(" xyzuvw q");
+    QString line = QString(pagetext::kPieceLength - 4, u'a') + QStringLiteral(" xyzuvw q");
     const QString words = QStringLiteral(" <b>слово</b> word, другое");
     while (line.size() < 1'000'000)
         line += words;
@@ -53,19 +51,19 @@ QList<QPair<QString, bool>> shapeOf(const QTextDocument &doc)
 {
     QList<QPair<QString, bool>> shape;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        shape.append({block.text(), linejoins::continuesLine(block)});
+        shape.append({block.text(), pagetext::continuesLine(block)});
     return shape;
 }
 
 QString userText(const QTextDocument &doc)
 {
-    return linejoins::textBetween(doc, 0, doc.characterCount() - 1);
+    return pagetext::textBetween(doc, 0, doc.characterCount() - 1);
 }
 
 // A document position as the user counts it: joins are no characters.
 int userOffset(const QTextDocument &doc, int position)
 {
-    return int(JoinMap(doc).toText(position));
+    return int(PageText(doc).toText(position));
 }
 
 // The invariant every edit keeps: no block longer than the longest piece,
@@ -74,9 +72,9 @@ bool joinsHold(const QTextDocument &doc, const QString &text)
 {
     int lines = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.length() - 1 > linejoins::kLongestPiece)
+        if (block.length() - 1 > pagetext::kLongestPiece)
             return false;
-        lines += linejoins::continuesLine(block) ? 0 : 1;
+        lines += pagetext::continuesLine(block) ? 0 : 1;
     }
     return lines == text.count(u'\n') + 1 && userText(doc) == text;
 }
@@ -107,13 +105,14 @@ class TestLineJoins : public ProgramTest {
     }
 
     // The user's offset of the first join (between "xyz" and "uvw").
-    int joinOffset() const { return kFirstLine.size() + 1 + linejoins::kPieceLength; }
+    int joinOffset() const { return kFirstLine.size() + 1 + pagetext::kPieceLength; }
 
     void placeCaret(int userPlace, bool beforeJoin)
     {
         QTextCursor cursor(doc());
         int position = userPlace;
-        for (const int join : linejoins::joinsIn(*doc(), 0, doc()->characterCount())) {
+        const PageText page(*doc());
+        for (const int join : page.separators()) {
             if (join < position || (join == position && !beforeJoin))
                 ++position;
         }
@@ -133,10 +132,10 @@ private Q_SLOTS:
         open(pageText().toUtf8());
         QCOMPARE(userText(*doc()), pageText());
         QVERIFY(joinsHold(*doc(), pageText()));
-        QVERIFY(doc()->blockCount() > 1'000'000 / linejoins::kPieceLength);
-        QCOMPARE(doc()->findBlockByNumber(1).length() - 1, linejoins::kPieceLength);
-        QVERIFY(linejoins::continuesLine(doc()->findBlockByNumber(2)));
-        QVERIFY(!linejoins::continuesLine(doc()->lastBlock()));
+        QVERIFY(doc()->blockCount() > 1'000'000 / pagetext::kPieceLength);
+        QCOMPARE(doc()->findBlockByNumber(1).length() - 1, pagetext::kPieceLength);
+        QVERIFY(pagetext::continuesLine(doc()->findBlockByNumber(2)));
+        QVERIFY(!pagetext::continuesLine(doc()->lastBlock()));
         // As setPlainText() leaves a page: the caret at the start, nothing
         // to undo, not modified.
         QCOMPARE(pane()->textCursor().position(), 0);
@@ -288,7 +287,7 @@ private Q_SLOTS:
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         pane()->setTextCursor(cursor);
         const QString selected = pageText().mid(from, to - from);
-        QCOMPARE(linejoins::textBetween(*doc(), cursor.selectionStart(), cursor.selectionEnd()), selected);
+        QCOMPARE(pagetext::textBetween(*doc(), cursor.selectionStart(), cursor.selectionEnd()), selected);
         if (how == QLatin1String("delete"))
             QTest::keyClick(pane(), Qt::Key_Delete);
         else if (how == QLatin1String("backspace"))
@@ -359,8 +358,8 @@ private Q_SLOTS:
                 text += words[random.bounded(5)];
             return text;
         };
-        QString model = kFirstLine + u'\n' + line(6 * linejoins::kPieceLength) + u'\n'
-            + line(5 * linejoins::kPieceLength) + u'\n' + kLastLine;
+        QString model = kFirstLine + u'\n' + line(6 * pagetext::kPieceLength) + u'\n'
+            + line(5 * pagetext::kPieceLength) + u'\n' + kLastLine;
         open(cp1251::encode(model));
         QVERIFY(joinsHold(*doc(), model));
         const auto opened = shapeOf(*doc());
@@ -434,7 +433,7 @@ private Q_SLOTS:
                 break;
             case 4: {
                 what = QStringLiteral("a paste");
-                const QString pasted = random.bounded(4) == 0 ? line(5 * linejoins::kPieceLength)
+                const QString pasted = random.bounded(4) == 0 ? line(5 * pagetext::kPieceLength)
                                                              : QStringLiteral("p\nq");
                 clipboard->setText(pasted);
                 QTest::keyClick(pane(), Qt::Key_V, Qt::ControlModifier);
@@ -540,8 +539,8 @@ private Q_SLOTS:
     // script whose <script> the first join cuts, a reference after it.
     void unwritableInAScriptCutByAJoin()
     {
-        QString line = QString(linejoins::kPieceLength - 4, u'a') + QStringLiteral("<script>var s='✓';</script>✓");
-        while (line.size() <= linejoins::kLongestPiece)
+        QString line = QString(pagetext::kPieceLength - 4, u'a') + QStringLiteral("<script>var s='✓';</script>✓");
+        while (line.size() <= pagetext::kLongestPiece)
             line += QStringLiteral(" <b>жирный</b>");
         open(cp1251::encode(QStringLiteral("<p>\r\n")));
         pane()->selectAll();
@@ -563,7 +562,7 @@ private Q_SLOTS:
     void declarationCutByAJoin()
     {
         QString line = QString(4071, u'a') + QStringLiteral("<meta charset=windows-1251>ж");
-        while (line.size() <= linejoins::kLongestPiece)
+        while (line.size() <= pagetext::kLongestPiece)
             line += QStringLiteral(" <b>жирный</b>");
         open(cp1251::encode(line + QStringLiteral("\r\n")));
         // The first join falls in "windows-1251"; twelve characters out
@@ -593,7 +592,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<bool>("paste");
-        const QString longer = QString(3 * linejoins::kLongestPiece, u'ж');
+        const QString longer = QString(3 * pagetext::kLongestPiece, u'ж');
         for (const bool paste : {true, false}) {
             const char *how = paste ? "pasted" : "through a cursor";
             QTest::addRow("a line break, %s", how) << QStringLiteral("p\nq") << paste;
@@ -644,17 +643,17 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(QString, second);
-        const QString text = QString(linejoins::kLongestPiece, u'a') + u'\n' + second;
+        const QString text = QString(pagetext::kLongestPiece, u'a') + u'\n' + second;
         open(text.toUtf8());
         QCOMPARE(doc()->blockCount(), 2);
         const auto before = shapeOf(*doc());
-        placeCaret(linejoins::kLongestPiece, true);
+        placeCaret(pagetext::kLongestPiece, true);
         QTest::keyClick(pane(), Qt::Key(key));
         QString expected = text;
         if (key == Qt::Key_Delete)
-            expected.remove(linejoins::kLongestPiece, 1);
+            expected.remove(pagetext::kLongestPiece, 1);
         else
-            expected.insert(linejoins::kLongestPiece, u'k');
+            expected.insert(pagetext::kLongestPiece, u'k');
         QVERIFY(joinsHold(*doc(), expected));
         QVERIFY(doc()->blockCount() > 2);
         QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
@@ -673,7 +672,7 @@ private Q_SLOTS:
         pane()->setTextCursor(cursor);
         QTest::keyClick(pane(), Qt::Key_Delete);
         QString expected = pageText();
-        expected.remove(joinOffset(), linejoins::kPieceLength);
+        expected.remove(joinOffset(), pagetext::kPieceLength);
         QCOMPARE(userText(*doc()), expected);
         placeCaret(joinOffset(), true);
         QTest::keyClick(pane(), Qt::Key_Right);
@@ -698,7 +697,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(
             filled,
             [&] {
-                linejoins::fill(*filled, pageText());
+                pagetext::fill(*filled, pageText());
                 filled->moveToThread(here);
             },
             Qt::BlockingQueuedConnection);
@@ -713,7 +712,7 @@ private Q_SLOTS:
         QVERIFY(joinsHold(*filled, pageText()));
         const auto before = shapeOf(*filled);
         QTextCursor cursor(filled);
-        cursor.setPosition(int(JoinMap(*filled).toDocument(joinOffset() + 2, JoinMap::Side::Before)));
+        cursor.setPosition(int(PageText(*filled).toDocument(joinOffset() + 2, PageText::Side::Before)));
         shown.setTextCursor(cursor);
         QTest::keyClick(&shown, Qt::Key_Return);
         QVERIFY(joinsHold(*filled, QString(pageText()).insert(joinOffset() + 2, u'\n')));
@@ -766,7 +765,7 @@ private Q_SLOTS:
         const QString expected = QString(pageText()).insert(joinOffset(), u'k');
         QCOMPARE(copied, expected);
         QTextDocument restored;
-        linejoins::fill(restored, copied);
+        pagetext::fill(restored, copied);
         QVERIFY(joinsHold(restored, expected));
     }
 

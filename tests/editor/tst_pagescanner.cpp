@@ -144,11 +144,11 @@ private Q_SLOTS:
         pagescanner::scanLine(line, start, language, &whole);
         const QString first = line.first(cut), second = line.sliced(cut);
         QList<pagescanner::Range> firstRanges, secondRanges;
-        pagescanner::Joins below;
+        pagetext::LineAround below;
         below.below = true;
         below.textBelow = second;
         const int carried = pagescanner::scanLine(first, start, language, &firstRanges, below);
-        pagescanner::Joins above;
+        pagetext::LineAround above;
         above.above = true;
         above.textAbove = first;
         pagescanner::scanLine(second, carried, language, &secondRanges, above);

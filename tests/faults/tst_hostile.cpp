@@ -5,7 +5,7 @@
 #include "actions/scriptactionsdialog.h"
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "metadata/metadatadialog.h"
 #include "platform/inifile.h"
 #include "stylesheet/stylesheetdialog.h"
@@ -118,23 +118,23 @@ private Q_SLOTS:
         QTest::keyClick(w->RichEdit1, Qt::Key_B);
         qInfo("a key in the 2 MB line took %lld ms", timer.elapsed());
         QTextDocument *doc = w->RichEdit1->document();
-        QCOMPARE(linejoins::textBetween(*doc, 0, doc->characterCount() - 1).size(), bytes.size() + 1);
+        QCOMPARE(pagetext::textBetween(*doc, 0, doc->characterCount() - 1).size(), bytes.size() + 1);
         // Such a line is held in pieces, whose blocks stay short.
         QVERIFY(doc->blockCount() > 1);
-        QVERIFY(doc->lastBlock().length() <= linejoins::kLongestPiece + 1);
+        QVERIFY(doc->lastBlock().length() <= pagetext::kLongestPiece + 1);
         ModalScript answers;
         answers.then(pressButton(QStringLiteral("Не сохранять")));
         w->control<QAction>("Action2")->trigger();
         QCOMPARE(doc->blockCount(), w->RichEdit1->document()->blockCount());
         // A pasted long line goes in in pieces too.
-        const QString pasted(4 * linejoins::kLongestPiece, u'z');
+        const QString pasted(4 * pagetext::kLongestPiece, u'z');
         QGuiApplication::clipboard()->setText(pasted);
         QTest::keyClick(w->RichEdit1, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(w->RichEdit1, Qt::Key_V, Qt::ControlModifier);
         doc = w->RichEdit1->document();
-        QVERIFY(linejoins::textBetween(*doc, 0, doc->characterCount() - 1).endsWith(pasted));
+        QVERIFY(pagetext::textBetween(*doc, 0, doc->characterCount() - 1).endsWith(pasted));
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            QVERIFY(block.length() <= linejoins::kLongestPiece + 1);
+            QVERIFY(block.length() <= pagetext::kLongestPiece + 1);
     }
 
     void onlyCarriageReturns()

@@ -4,8 +4,7 @@
 // a string is the document's position (¦ stands for the block separator).
 
 #include "findbartest.h"
-#include "editor/joinkeeper.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "find/documenttext.h"
 #include "support/joinedpage.h"
 
@@ -60,7 +59,7 @@ private Q_SLOTS:
         // A page opened with a long line: its pieces' separators lie in the
         // buffer in place, and are read as nothing.
         const QString line = QStringLiteral("<p>слово</p>").repeated(3000) + QStringLiteral("\nконец");
-        linejoins::fill(*pane()->document(), line);
+        pagetext::fill(*pane()->document(), line);
         QVERIFY(pane()->document()->blockCount() > 3);
         const textsearch::DocumentText opened(*pane()->document());
         QCOMPARE(opened.text(), line);
@@ -91,11 +90,10 @@ private Q_SLOTS:
         // A join made afterwards is read at the next search.
         QTextCursor c(pane()->document());
         c.setPosition(6);
-        linejoins::standingAside(pane()->document(), [&] {
+        pagetext::standingAside(pane()->document(), [&] {
             c.beginEditBlock();
-            QTextBlockFormat format = c.blockFormat();
-            format.setProperty(linejoins::kContinuesLine, true);
-            c.insertBlock(format);
+            c.insertBlock();
+            pagetext::setMark(c.block(), true);
             c.endEditBlock();
         });
         QCOMPARE(joinedText(*pane()->document()), QStringLiteral("ab¦c a¦bc a¦bc"));
@@ -152,13 +150,13 @@ private Q_SLOTS:
         w->control<QAction>(QStringLiteral("Action1"))->trigger();
         QTRY_VERIFY(!w->isOpening());
         QTextDocument *doc = pane()->document();
-        QVERIFY(linejoins::continuesLine(doc->findBlock(4100)));
+        QVERIFY(pagetext::continuesLine(doc->findBlock(4100)));
         QCOMPARE(doc->findBlock(4093).position(), 0);
 
         typeToFind(QStringLiteral("crossing"), false, QStringLiteral("w"));
         QTest::keyClick(findText(), Qt::Key_Return);
         const QTextCursor found = pane()->textCursor();
-        QCOMPARE(linejoins::textBetween(*doc, found.selectionStart(), found.selectionEnd()), QStringLiteral("CROSSING"));
+        QCOMPARE(pagetext::textBetween(*doc, found.selectionStart(), found.selectionEnd()), QStringLiteral("CROSSING"));
         QCOMPARE(found.selectionEnd() - found.selectionStart(), 9);   // the join inside
 
         QAccessibleTextInterface *reader = QAccessible::queryAccessibleInterface(pane())->textInterface();

@@ -4,8 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
-#include "editor/joinmap.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "platform/heldrecord.h"
 #include "recovery/journalschedule.h"
 #include "recovery/recovery.h"
@@ -289,11 +288,11 @@ private Q_SLOTS:
     }
 
     // A long line is journaled as one line and restored in pieces (see
-    // editor/linejoins.h), the caret where it was in the text.
+    // editor/pagetext/pagetext.h), the caret where it was in the text.
     void longLineJournaledAndRestored()
     {
         QString line;
-        while (line.size() < 5 * linejoins::kLongestPiece)
+        while (line.size() < 5 * pagetext::kLongestPiece)
             line += QStringLiteral("<b>слово</b> ");
         const QString text = QStringLiteral("<p>\n") + line + QStringLiteral("\nконец");
         ModalScript open;
@@ -302,9 +301,9 @@ private Q_SLOTS:
         w->openPage();
         QTextDocument *doc = w->RichEdit1->document();
         QVERIFY(doc->blockCount() > 3);
-        const int caret = 3 * linejoins::kPieceLength + 7;
+        const int caret = 3 * pagetext::kPieceLength + 7;
         QTextCursor cursor(doc);
-        cursor.setPosition(int(JoinMap(*doc).toDocument(caret, JoinMap::Side::Before)));
+        cursor.setPosition(int(PageText(*doc).toDocument(caret, PageText::Side::Before)));
         w->RichEdit1->setTextCursor(cursor);
         type(w->RichEdit1, QStringLiteral("я"));
         const QString typed = QString(text).insert(caret, u'я');
@@ -322,9 +321,9 @@ private Q_SLOTS:
         QTest::mouseClick(recoveryBars().value(0)->findChild<QPushButton *>(QStringLiteral("RestoreButton")),
                           Qt::LeftButton);
         doc = w->RichEdit1->document();
-        QCOMPARE(linejoins::textBetween(*doc, 0, doc->characterCount() - 1), typed);
+        QCOMPARE(pagetext::textBetween(*doc, 0, doc->characterCount() - 1), typed);
         QVERIFY(doc->blockCount() > 3);
-        QCOMPARE(JoinMap(*doc).toText(w->RichEdit1->textCursor().position()), caret + 1);
+        QCOMPARE(PageText(*doc).toText(w->RichEdit1->textCursor().position()), caret + 1);
     }
 
     void severalJournalsNewestFirst()

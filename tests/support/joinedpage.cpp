@@ -1,6 +1,6 @@
 #include "support/joinedpage.h"
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -23,11 +23,8 @@ void setJoinedText(QTextDocument &document, const QString &text)
         if (c != kJoin && c != u'\n')
             continue;
         block = block.next();
-        if (c == kJoin) {
-            QTextBlockFormat format = block.blockFormat();
-            format.setProperty(linejoins::kContinuesLine, true);
-            QTextCursor(block).setBlockFormat(format);
-        }
+        if (c == kJoin)
+            pagetext::setMark(block, true);
     }
     document.setUndoRedoEnabled(undo);
 }
@@ -58,7 +55,7 @@ QString joinedText(const QTextDocument &document)
     QString out;
     for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
         if (block != document.firstBlock())
-            out += linejoins::continuesLine(block) ? kJoin : u'\n';
+            out += pagetext::continuesLine(block) ? kJoin : u'\n';
         out += block.text();
     }
     return out;

@@ -1,6 +1,6 @@
 #pragma once
 // Documents that hold long lines as several blocks (see
-// editor/linejoins.h), made by hand: the text is written with kJoin where
+// editor/pagetext/pagetext.h), made by hand: the text is written with kJoin where
 // a line's blocks meet.
 
 #include <QString>

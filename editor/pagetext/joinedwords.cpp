@@ -1,11 +1,12 @@
-#include "editor/joinedwords.h"
+// Words and caret places across joins (see pagetext.h): moving by words
+// and selecting a word go on over a join as over no character.
 
-#include "editor/linejoins.h"
+#include "editor/pagetext/pagetext.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace joinedwords {
+namespace pagetext {
 
 namespace {
 
@@ -21,6 +22,20 @@ bool separatesWords(QChar c)
     default:
         return false;
     }
+}
+
+// Whether the position ends a block that a join follows: the same caret
+// place as the start of the block after it.
+bool beforeJoin(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return position == block.position() + block.length() - 1 && continuesLine(block.next());
+}
+
+bool afterJoin(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return position == block.position() && continuesLine(block);
 }
 
 bool inWord(QChar c)
@@ -39,13 +54,13 @@ public:
 
     bool atEnd()
     {
-        while (m_index >= m_text.size() && linejoins::continuesLine(m_block.next()))
+        while (m_index >= m_text.size() && continuesLine(m_block.next()))
             enter(m_block.next(), 0);
         return m_index >= m_text.size();
     }
     bool atStart()
     {
-        while (m_index == 0 && linejoins::continuesLine(m_block))
+        while (m_index == 0 && continuesLine(m_block))
             enter(m_block.previous(), -1);
         return m_index == 0;
     }
@@ -69,6 +84,27 @@ private:
 };
 
 } // namespace
+
+bool onlyJoins(const QTextDocument &document, int from, int to)
+{
+    for (int position = from; position < to; ++position) {
+        if (!beforeJoin(document, position))
+            return false;
+    }
+    return true;
+}
+
+int acrossJoins(const QTextDocument &document, int position, bool forward)
+{
+    if (forward) {
+        while (beforeJoin(document, position))
+            ++position;
+    } else {
+        while (afterJoin(document, position))
+            --position;
+    }
+    return position;
+}
 
 // The steps are the toolkit's (QTextLayout::nextCursorPosition and
 // previousCursorPosition with SkipWords), over the whole line.
@@ -118,4 +154,4 @@ std::pair<int, int> wordAround(const QTextDocument &document, int from, int to)
     return {start.position(), end.position()};
 }
 
-} // namespace joinedwords
+} // namespace pagetext

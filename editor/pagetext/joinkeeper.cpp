@@ -1,6 +1,4 @@
-#include "editor/joinkeeper.h"
-
-#include "editor/linejoins.h"
+#include "editor/pagetext/linejoins.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace linejoins {
+namespace pagetext {
 
 namespace {
 
@@ -279,4 +277,4 @@ void keep(QTextDocument *document)
     new Keeper(document);
 }
 
-} // namespace linejoins
+} // namespace pagetext

@@ -1,6 +1,4 @@
-#include "editor/linejoins.h"
-
-#include "editor/joinkeeper.h"
+#include "editor/pagetext/linejoins.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,7 +9,7 @@
 #include <private/qtextdocument_p.h>
 #include <private/qtextformat_p.h>
 
-namespace linejoins {
+namespace pagetext {
 
 namespace {
 
@@ -116,6 +114,26 @@ std::vector<bool> markingFormats(const QTextDocument &document)
 
 } // namespace
 
+bool continuesLine(const QTextBlock &block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(kContinuesLine);
+}
+
+LineAround lineAround(const QTextBlock &block, qsizetype before, qsizetype after)
+{
+    LineAround line;
+    for (QTextBlock b = block; continuesLine(b) && line.textAbove.size() < before;) {
+        b = b.previous();
+        line.textAbove.prepend(b.text());
+        line.above = true;
+    }
+    for (QTextBlock b = block.next(); continuesLine(b) && line.textBelow.size() < after; b = b.next())
+        line.textBelow += b.text();
+    // Only empty blocks after it: this block ends the line.
+    line.below = !line.textBelow.isEmpty();
+    return line;
+}
+
 void setMark(const QTextBlock &block, bool continues)
 {
     if (continuesLine(block) == continues)
@@ -197,4 +215,4 @@ bool cutLongBlocks(QTextCursor &cursor, const QTextBlock &firstBlock, const QTex
     return !longBlocks.empty();
 }
 
-} // namespace linejoins
+} // namespace pagetext

@@ -1,7 +1,6 @@
-#include "editor/joinmap.h"
+#include "editor/pagetext/pagetext.h"
 
-#include "editor/joinkeeper.h"
-#include "editor/linejoins.h"
+#include "editor/pagetext/linejoins.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -9,23 +8,23 @@
 
 #include <algorithm>
 
-JoinMap::JoinMap(const QTextDocument &document)
-    : m_joins(linejoins::joinsIn(document, 0, document.characterCount()))
+PageText::PageText(const QTextDocument &document)
+    : m_document(&document), m_joins(pagetext::joinsIn(document, 0, document.characterCount()))
 {
 }
 
-int JoinMap::joinsBefore(qsizetype position) const
+int PageText::joinsBefore(qsizetype position) const
 {
     const auto before = std::lower_bound(m_joins.begin(), m_joins.end(), position);
     return int(before - m_joins.begin());
 }
 
-qsizetype JoinMap::toText(qsizetype position) const
+qsizetype PageText::toText(qsizetype position) const
 {
     return position - joinsBefore(position);
 }
 
-qsizetype JoinMap::toDocument(qsizetype offset, Side side) const
+qsizetype PageText::toDocument(qsizetype offset, Side side) const
 {
     // The joins whose offset lies before this one (or on it, After) are
     // the separators to step over.
@@ -41,13 +40,19 @@ qsizetype JoinMap::toDocument(qsizetype offset, Side side) const
     return offset + qsizetype(low);
 }
 
-int JoinMap::lineOf(const QTextBlock &block) const
+int PageText::lineOf(const QTextBlock &block) const
 {
     return block.blockNumber() - joinsBefore(block.position());
 }
 
-QTextBlock JoinMap::firstBlockOfLine(const QTextDocument &document, int line) const
+QString PageText::text(qsizetype from, qsizetype to) const
 {
+    return pagetext::textBetween(*m_document, int(toDocument(from, Side::After)), int(toDocument(to, Side::Before)));
+}
+
+QTextBlock PageText::firstBlockOfLine(int line) const
+{
+    const QTextDocument &document = *m_document;
     // Line `line` starts at block line + (the joins in lines above it):
     // found by the line each join lies in, which never decreases.
     size_t low = 0, high = m_joins.size();
@@ -61,12 +66,14 @@ QTextBlock JoinMap::firstBlockOfLine(const QTextDocument &document, int line) co
     return document.findBlockByNumber(line + int(low));
 }
 
-void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement> &edits, QTextCursor *at)
+namespace pagetext {
+
+void replace(QTextDocument &document, const std::vector<Replacement> &edits, QTextCursor *at)
 {
     if (edits.empty())
         return;
     QTextCursor cursor(&document);
-    if (!linejoins::mayHaveJoins(document)) {
+    if (!mayHaveJoins(document)) {
         // No block is marked, and none the edits make can be; the keeper
         // cuts a block made too long.
         cursor.beginEditBlock();
@@ -80,7 +87,7 @@ void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement>
         cursor.endEditBlock();
         return;
     }
-    linejoins::standingAside(&document, [&] {
+    standingAside(&document, [&] {
         cursor.beginEditBlock();
         // From the last back, so that each leaves the positions of the
         // ones still to do as they were.
@@ -88,14 +95,16 @@ void replaceKeepingJoins(QTextDocument &document, const std::vector<Replacement>
         for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
             cursor.setPosition(edit->start);
             cursor.setPosition(edit->end, QTextCursor::KeepAnchor);
-            linejoins::insertText(cursor, edit->with);
+            insertText(cursor, edit->with);
             if (edit == edits.rbegin())
                 end = cursor;
         }
         QTextCursor cutter(&document);
-        linejoins::cutLongBlocks(cutter, document.findBlock(edits.front().start), end.block());
+        cutLongBlocks(cutter, document.findBlock(edits.front().start), end.block());
         cursor.endEditBlock();
         if (at)
             *at = end;
     });
 }
+
+} // namespace pagetext

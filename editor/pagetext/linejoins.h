@@ -1,0 +1,38 @@
+#pragma once
+// The joins inside the page text (see pagetext.h): how a block is marked as
+// continuing the line above, and how a long text is cut into pieces. For
+// the files of this folder only.
+
+#include "editor/pagetext/pagetext.h"
+
+#include <QString>
+#include <QTextFormat>
+
+#include <vector>
+
+class QTextCursor;
+class QTextDocument;
+
+namespace pagetext {
+
+// The block format property that marks a block as continuing the line of
+// the block above it. It is part of the block format, so undo and redo
+// bring it back with the block.
+inline constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
+
+// Cuts every block of [firstBlock, lastBlock] longer than kLongestPiece
+// into pieces joined, at the cursor's edit block; true if it cut any.
+bool cutLongBlocks(QTextCursor &cursor, const QTextBlock &firstBlock, const QTextBlock &lastBlock);
+
+// The text with a paragraph separator at every join that filling it in
+// would make, and where they are in it.
+struct Cut {
+    QString text;
+    std::vector<qsizetype> joins;
+};
+Cut cut(const QString &text);
+
+// Where a cut may go near `offset` of the text: not inside a surrogate pair.
+qsizetype cutPlace(QStringView text, qsizetype offset);
+
+} // namespace pagetext
