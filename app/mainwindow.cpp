@@ -22,6 +22,7 @@
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
 #include "platform/shellopen.h"
+#include "platform/usersettings.h"
 #include "recovery/recovery.h"
 #include "snippets/snippetstore.h"
 #include "stylesheet/stylesheetdialog.h"
@@ -201,6 +202,14 @@ void MainWindow::setUpPane()
         palette.setColor(group, QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
     }
     RichEdit1->setPalette(palette);
+    // The line numbers are the user's own switch, on until turned off.
+    const QString numbersKey = QStringLiteral("view/lineNumbers");
+    ui->showLineNumbers->setChecked(usersettings::flag(numbersKey, true));
+    RichEdit1->setLineNumbersShown(ui->showLineNumbers->isChecked());
+    connect(ui->showLineNumbers, &QAction::toggled, this, [this, numbersKey](bool on) {
+        RichEdit1->setLineNumbersShown(on);
+        usersettings::setFlag(numbersKey, on);
+    });
     RichEdit1->setFocus();
     setFocusProxy(RichEdit1);
 

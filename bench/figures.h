@@ -39,6 +39,8 @@ void maxStallFigure(const Workspace &ws);
 void findFigure(const Workspace &ws);
 void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare);
 void findTypingStallFigure(const Workspace &ws);
+// key_with_numbers, scroll_with_numbers: the gutter shown beside hidden.
+void lineNumberFigures(const Workspace &ws);
 
 // Colouring: a screenful of dense markup beside laying it out, and the
 // idle pass over the 20 MB page beside the line count's.

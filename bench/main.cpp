@@ -8,7 +8,8 @@
 //                                long_line_20mb, max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
-//                                replace_all_20mb, find_typing_stall)
+//                                replace_all_20mb, find_typing_stall,
+//                                line_numbers)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -73,6 +74,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"find_20mb", [&] { findFigure(ws); }},
         {"replace_all_20mb", [&] { replaceAllFigure(ws, bare); }},
         {"find_typing_stall", [&] { findTypingStallFigure(ws); }},
+        {"line_numbers", [&] { lineNumberFigures(ws); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

@@ -1,6 +1,7 @@
 #include "editor/editorpane.h"
 
 #include "editor/pagetext/pagetext.h"
+#include "editor/linenumbergutter.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -18,6 +19,37 @@ EditorPane::EditorPane(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     pagetext::keep(document());
+}
+
+void EditorPane::setLineNumbersShown(bool shown)
+{
+    if (shown && !m_lineNumbers)
+        m_lineNumbers = new LineNumberGutter(this);
+    if (m_lineNumbers)
+        m_lineNumbers->setVisible(shown);
+    placeLineNumbers();
+}
+
+bool EditorPane::lineNumbersShown() const
+{
+    return m_lineNumbers && !m_lineNumbers->isHidden();
+}
+
+void EditorPane::placeLineNumbers()
+{
+    const int width = lineNumbersShown() ? m_lineNumbers->widthNeeded() : 0;
+    if (viewportMargins().left() != width)
+        setViewportMargins(width, 0, 0, 0);
+    if (width > 0) {
+        const QRect inside = contentsRect();
+        m_lineNumbers->setGeometry(inside.left(), inside.top(), width, inside.height());
+    }
+}
+
+void EditorPane::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeLineNumbers();
 }
 
 // Left and Right step over a join as over no character: the caret goes to

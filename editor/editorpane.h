@@ -7,6 +7,8 @@
 
 #include <QPlainTextEdit>
 
+class LineNumberGutter;
+
 class EditorPane : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -14,6 +16,14 @@ public:
 
     // Cut, keeping the line marks right (see keyPressEvent).
     void cutSelection();
+
+    // The gutter of the file's line numbers left of the text (made when
+    // first shown; see linenumbergutter.h).
+    void setLineNumbersShown(bool shown);
+    bool lineNumbersShown() const;
+    LineNumberGutter *lineNumbers() const { return m_lineNumbers; }
+    // Keeps room for the gutter as wide as the page's numbers need.
+    void placeLineNumbers();
 
 Q_SIGNALS:
     // Before the pane handles a key press.
@@ -23,6 +33,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -37,6 +48,11 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // The gutter reads the screen's blocks through the pane's own view of
+    // them (firstVisibleBlock, blockBoundingGeometry, contentOffset).
+    friend class LineNumberGutter;
+    LineNumberGutter *m_lineNumbers = nullptr;
+
     bool moveAcrossJoin(QKeyEvent *event);
     bool editInOneStep(QKeyEvent *event);
     bool deleteEmptyBlockEnd(QKeyEvent *event);
