@@ -6,21 +6,16 @@
 #include "platform/datapaths.h"
 #include "platform/errors.h"
 #include "platform/shellopen.h"
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 
-#include <cerrno>
-
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
+
+// In the state folder: the page the browser is sent to first.
+const QByteArray kEntryName = "live-preview.html";
 
 constexpr int kQuietMs = 150;
 constexpr int kLeastGapMs = 100;
@@ -72,7 +67,7 @@ LivePreview::~LivePreview() = default;
 
 QString LivePreview::entryFile()
 {
-    return statepaths::folder() + QStringLiteral("/live-preview.html");
+    return statepaths::folder() + u'/' + QString::fromLatin1(kEntryName);
 }
 
 ServedTree LivePreview::treeFor(const Page &page)
@@ -152,24 +147,7 @@ void LivePreview::writeEntryFile(const QUrl &address)
     const QByteArray target = address.toEncoded();
     const QByteArray page = "<!DOCTYPE html><meta charset=\"utf-8\"><title>Tarm</title>"
                             "<meta http-equiv=\"refresh\" content=\"0;url=" + target + "\">\n";
-    statepaths::make(statepaths::folder());
-    const QString path = entryFile();
-#ifndef Q_OS_WIN
     // Made anew, readable by this user alone, never through a link planted
     // in its place.
-    const QByteArray native = QFile::encodeName(path);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT)
-        throw tarm::ioErrorFromErrno(errno);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw tarm::ioErrorFromErrno(errno);
-    QFile file;
-    file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    if (::fchmod(fd, 0600) != 0 || file.write(page) != page.size())
-        throw tarm::ioErrorFromErrno(errno ? errno : EIO);
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page) != page.size())
-        throw tarm::ioError(tarm::AccessDenied);
-#endif
+    statefiles::writeFile(statepaths::Folder::State, kEntryName, page);
 }

@@ -69,13 +69,4 @@ int copyContents(int from, int to)
     return ::ftruncate(to, at) == 0 ? 0 : errno;
 }
 
-void syncFolder(const char *folder)
-{
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace fdio

@@ -15,7 +15,4 @@ int writeAll(int fd, const QList<QByteArrayView> &pieces, bool halfOnly = false)
 // `to`, which is cut to that length. Returns 0 or an errno.
 int copyContents(int from, int to);
 
-// Makes the folder's entries durable (fsync of the folder).
-void syncFolder(const char *folder);
-
 } // namespace fdio

@@ -2,10 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/fdio.h"
-#include "platform/statepaths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -45,28 +42,29 @@ bool writeWhole(int fd, QByteArrayView bytes, qint64 offset)
 
 // Still the file under its name: not removed by another process between
 // our open and our lock.
-bool stillNamed(int fd, const QByteArray &path)
+bool stillNamed(int fd, int dir, const QByteArray &name)
 {
     struct stat mine, named;
-    return ::fstat(fd, &mine) == 0 && ::lstat(path.constData(), &named) == 0 && mine.st_dev == named.st_dev
-           && mine.st_ino == named.st_ino;
+    return ::fstat(fd, &mine) == 0 && ::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 // A new file in dir under a hidden unfinished name holding pieces, made
 // readable by the user alone and held under its lock (in fd) before its
 // first byte. durable: on the disk before this returns. Throws tarm::Error.
-QByteArray heldCopy(const QByteArray &dir, const QList<QByteArrayView> &pieces, bool durable, int &fd)
+QByteArray heldCopy(int dir, const QList<QByteArrayView> &pieces, bool durable, int &fd)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray unfinished = dir + '/' + kUnfinished + randomName();
-        const int made = ::open(unfinished.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const QByteArray unfinished = kUnfinished + randomName();
+        const int made =
+            ::openat(dir, unfinished.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (made < 0 && errno == EEXIST)
             continue;
         if (made < 0)
             throw tarm::ioErrorFromErrno(errno);
         // Another process that looked for abandoned records may have taken
         // this one for a half made one and removed it before the lock.
-        if (::flock(made, LOCK_EX) != 0 || !stillNamed(made, unfinished)) {
+        if (::flock(made, LOCK_EX) != 0 || !stillNamed(made, dir, unfinished)) {
             ::close(made);
             continue;
         }
@@ -74,7 +72,7 @@ QByteArray heldCopy(const QByteArray &dir, const QList<QByteArrayView> &pieces, 
         if (!err && durable && ::fdatasync(made) != 0)
             err = errno ? errno : EIO;
         if (err) {
-            ::unlink(unfinished.constData());
+            ::unlinkat(dir, unfinished.constData(), 0);
             ::close(made);
             throw tarm::ioErrorFromErrno(err);
         }
@@ -86,10 +84,20 @@ QByteArray heldCopy(const QByteArray &dir, const QList<QByteArrayView> &pieces, 
     throw tarm::ioErrorFromErrno(EEXIST);
 }
 
+// Gives unfinished the name; on failure it goes and this throws.
+void rename(int dir, const QByteArray &unfinished, const QByteArray &name)
+{
+    if (::renameat(dir, unfinished.constData(), dir, name.constData()) != 0) {
+        const int err = errno;
+        ::unlinkat(dir, unfinished.constData(), 0);
+        throw tarm::ioErrorFromErrno(err);
+    }
+}
+
 } // namespace
 
 Record::Record(Record &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+    : m_fd(std::exchange(other.m_fd, -1)), m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name))
 {
 }
 
@@ -99,7 +107,8 @@ Record &Record::operator=(Record &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
+        m_folder = std::move(other.m_folder);
+        m_name = std::move(other.m_name);
     }
     return *this;
 }
@@ -110,40 +119,40 @@ Record::~Record()
         ::close(m_fd);
 }
 
-Record Record::create(const QString &folder, QByteArrayView text, bool durable)
+Record Record::create(statepaths::Folder folder, QByteArrayView text, bool durable)
 {
     return create(folder, randomName(), {text}, durable);
 }
 
-Record Record::create(const QString &folder, const QByteArray &name, const QList<QByteArrayView> &pieces,
+Record Record::create(statepaths::Folder folder, const QByteArray &name, const QList<QByteArrayView> &pieces,
                       bool durable)
 {
-    statepaths::make(folder);
-    const QByteArray dir = QFile::encodeName(folder);
     Record record;
+    record.m_folder = statefiles::open(folder);
+    const int dir = record.m_folder.descriptor();
     const QByteArray unfinished = heldCopy(dir, pieces, durable, record.m_fd);
-    record.m_path = dir + '/' + name + kSuffix;
-    if (::rename(unfinished.constData(), record.m_path.constData()) != 0) {
-        const int err = errno;
-        ::unlink(unfinished.constData());
-        throw tarm::ioErrorFromErrno(err);
+    record.m_name = name + kSuffix;
+    try {
+        rename(dir, unfinished, record.m_name);
+    } catch (const tarm::Error &) {
+        ::close(std::exchange(record.m_fd, -1));
+        throw;
     }
     if (durable)
-        fdio::syncFolder(dir.constData());
+        ::fsync(dir);
     return record;
 }
 
 void Record::replace(const QList<QByteArrayView> &pieces, bool durable)
 {
-    const qsizetype slash = m_path.lastIndexOf('/');
-    const QByteArray dir = m_path.left(slash);
+    const int dir = m_folder.descriptor();
     int fd = -1;
     const QByteArray unfinished = heldCopy(dir, pieces, durable, fd);
-    if (::rename(unfinished.constData(), m_path.constData()) != 0) {
-        const int err = errno;
-        ::unlink(unfinished.constData());
+    try {
+        rename(dir, unfinished, m_name);
+    } catch (const tarm::Error &) {
         ::close(fd);
-        throw tarm::ioErrorFromErrno(err);
+        throw;
     }
     // The old copy, now nameless, is let go only after the new one holds
     // the name: a look for abandoned records that opened the old one
@@ -152,7 +161,7 @@ void Record::replace(const QList<QByteArrayView> &pieces, bool durable)
         ::close(m_fd);
     m_fd = fd;
     if (durable)
-        fdio::syncFolder(dir.constData());
+        ::fsync(dir);
 }
 
 QByteArray Record::read(qint64 offset, qint64 length) const
@@ -183,15 +192,14 @@ qint64 Record::size() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-void Record::moveInto(const QString &folder)
+void Record::moveInto(statepaths::Folder folder)
 {
     if (m_fd < 0)
         return;
-    statepaths::make(folder);
-    const QByteArray target = QFile::encodeName(folder) + m_path.mid(m_path.lastIndexOf('/'));
-    if (::rename(m_path.constData(), target.constData()) != 0)
+    statefiles::Folder target = statefiles::open(folder);
+    if (::renameat(m_folder.descriptor(), m_name.constData(), target.descriptor(), m_name.constData()) != 0)
         throw tarm::ioErrorFromErrno(errno);
-    m_path = target;
+    m_folder = std::move(target);
 }
 
 void Record::release()
@@ -210,45 +218,53 @@ void Record::remove()
 {
     if (m_fd < 0)
         return;
-    ::unlink(m_path.constData());
+    ::unlinkat(m_folder.descriptor(), m_name.constData(), 0);
     ::close(std::exchange(m_fd, -1));
 }
 
-std::vector<Record> takeAbandoned(const QString &folder)
+std::vector<Record> takeAbandoned(statepaths::Folder which, statefiles::SizeCheck sized)
 {
     std::vector<Record> taken;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QByteArray native = QFile::encodeName(dir.filePath(name));
-        const QByteArray bare = QFile::encodeName(name);
-        const bool record = bare.endsWith(kSuffix);
-        if (!record && !bare.startsWith(kUnfinished))
+    statefiles::Folder folder;
+    try {
+        folder = statefiles::open(which, false);
+    } catch (const tarm::Error &e) {
+        // Said by what is wrong alone: the folders below a refused one
+        // say it once between them.
+        statefiles::say(QStringLiteral("Сохраненное программой не используется: %1.").arg(e.text()));
+        return taken;
+    }
+    if (!folder.isOpen())
+        return taken;
+    for (const QByteArray &name : statefiles::names(folder)) {
+        const bool record = name.endsWith(kSuffix);
+        if (!record && !name.startsWith(kUnfinished))
             continue;
-        const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int fd = statefiles::openTrusted(folder, name, O_RDWR, sized);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, native)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, folder.descriptor(), name)) {
             ::close(fd);
             continue;
         }
         if (!record) {
-            ::unlink(native.constData());
+            ::unlinkat(folder.descriptor(), name.constData(), 0);
             ::close(fd);
             continue;
         }
         Record held;
         held.m_fd = fd;
-        held.m_path = native;
+        held.m_folder = folder.duplicate();
+        held.m_name = name;
         taken.push_back(std::move(held));
     }
     return taken;
 }
 
-void forEachAbandoned(const QString &folder, const std::function<bool(QByteArrayView text)> &handle)
+void forEachAbandoned(statepaths::Folder folder, const std::function<bool(QByteArrayView text)> &handle)
 {
     for (Record &record : takeAbandoned(folder)) {
-        if (handle(record.read(0, 1 << 16)))
+        if (handle(record.read(0, statefiles::kRecordLimit)))
             record.remove();
     }
 }

@@ -4,7 +4,11 @@
 // record nobody holds belongs to a process that has ended before finishing,
 // and whoever finds it may finish or undo that work. flock, not fcntl: an
 // fcntl lock goes at the first close of any descriptor of the file, in any
-// part of the process.
+// part of the process. Every record is reached through its folder's
+// descriptor (see statefiles.h), and one found abandoned is taken only when
+// it may be believed.
+
+#include "platform/statefiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,11 +34,12 @@ public:
 
     // Writes text as a new record in folder, which is made when missing,
     // and holds it. durable: on the disk before this returns. Throws
-    // tarm::Error with the input/output text of the failure.
-    static Record create(const QString &folder, QByteArrayView text, bool durable);
+    // tarm::Error with the input/output text of the failure, or why the
+    // folder is not used.
+    static Record create(statepaths::Folder folder, QByteArrayView text, bool durable);
     // The same under a name of the caller's (the record's file is
     // name.rec), from pieces one after the other.
-    static Record create(const QString &folder, const QByteArray &name, const QList<QByteArrayView> &pieces,
+    static Record create(statepaths::Folder folder, const QByteArray &name, const QList<QByteArrayView> &pieces,
                          bool durable);
 
     bool isHeld() const { return m_fd >= 0; }
@@ -48,28 +53,31 @@ public:
     // Up to length bytes from offset, fewer at the end of the record.
     QByteArray read(qint64 offset, qint64 length) const;
     qint64 size() const;   // -1 when not held
-    const QByteArray &path() const { return m_path; }
+    QByteArray path() const { return m_folder.nativePathOf(m_name); }
     // Into another folder (made when missing), still held; throws
     // tarm::Error.
-    void moveInto(const QString &folder);
+    void moveInto(statepaths::Folder folder);
     // The work is done: the record goes.
     void remove();
     // Lets the record go and keeps it, as the destructor does.
     void release();
 
 private:
-    friend std::vector<Record> takeAbandoned(const QString &folder);
+    friend std::vector<Record> takeAbandoned(statepaths::Folder folder, statefiles::SizeCheck sized);
     int m_fd = -1;
-    QByteArray m_path;
+    statefiles::Folder m_folder;
+    QByteArray m_name;
 };
 
-// Takes and holds each record in folder that no live process holds, and
-// removes the ones half made by a process that ended.
-std::vector<Record> takeAbandoned(const QString &folder);
+// Takes and holds each record in folder that no live process holds and
+// that may be believed (its size passing sized), and removes the ones half made
+// by a process that ended. A missing folder is not made; one that may not
+// be used is said, and gives nothing.
+std::vector<Record> takeAbandoned(statepaths::Folder folder, statefiles::SizeCheck sized = statefiles::recordSized);
 
 // Calls handle for each record in folder that no live process holds, with
 // the record held meanwhile; the record is removed when handle returns
 // true. Records half made by a process that ended are removed.
-void forEachAbandoned(const QString &folder, const std::function<bool(QByteArrayView text)> &handle);
+void forEachAbandoned(statepaths::Folder folder, const std::function<bool(QByteArrayView text)> &handle);
 
 } // namespace heldrecord

@@ -3,7 +3,7 @@
 #include "platform/errors.h"
 #include "platform/fdio.h"
 #include "platform/fileidentity.h"
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -62,6 +62,35 @@ tarm::Error keptError(const QByteArray &target, const QByteArray &copy)
                            .arg(shown(target), shown(copy)));
 }
 
+// What a failure in the backup folder is said as: the fault is there, not
+// in the page's own folder.
+tarm::Error backupError(const QString &why)
+{
+    return tarm::Error(QStringLiteral("Не удалось сохранить резервную копию в %1: %2")
+                           .arg(statepaths::backupFolder(), why));
+}
+
+const QByteArray kCopyPrefix = "copy-";
+constexpr int kCopyTail = 13;   // a 64-bit number in base 36
+
+QByteArray newCopyName()
+{
+    return kCopyPrefix
+           + QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kCopyTail, '0');
+}
+
+// The name of the copy a record names, when it is one this program gives
+// its copies, in the backup folder as it is now; empty otherwise.
+QByteArray copyNameIn(const statefiles::Folder &backup, const QByteArray &copyPath)
+{
+    const QByteArray name = copyPath.mid(copyPath.lastIndexOf('/') + 1);
+    // Earlier versions gave the number without leading zeros.
+    if (!backup.isOpen() || copyPath != backup.nativePathOf(name)
+        || !statefiles::hasNameShape(name, kCopyPrefix, 1, kCopyTail))
+        return {};
+    return name;
+}
+
 // The record names the file by a path that holds wherever the next start
 // runs.
 QByteArray absolute(const QByteArray &path)
@@ -93,7 +122,7 @@ Writer::Writer(const QByteArray &target) : m_target(absolute(target))
     const auto undo = [&] {
         if (m_copy >= 0) {
             ::close(std::exchange(m_copy, -1));
-            ::unlink(m_copyPath.constData());
+            ::unlinkat(m_backup.descriptor(), m_copyName.constData(), 0);
         }
         m_record.remove();
         ::close(std::exchange(m_fd, -1));
@@ -109,29 +138,30 @@ Writer::Writer(const QByteArray &target) : m_target(absolute(target))
         fail(EACCES);
     const fileidentity::Identity before = *fileidentity::ofDescriptor(m_fd);
     m_oldModifiedNs = before.modifiedNs;
-    const QByteArray folder = QFile::encodeName(statepaths::backupFolder());
     try {
-        statepaths::make(statepaths::backupFolder());
+        m_backup = statefiles::open(statepaths::Folder::Backup);
         for (int attempt = 0; attempt < 100 && m_copy < 0; ++attempt) {
-            m_copyPath = folder + "/copy-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            m_copy = ::open(m_copyPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            m_copyName = newCopyName();
+            m_copy = ::openat(m_backup.descriptor(), m_copyName.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_copy < 0 && errno != EEXIST)
                 break;
         }
         if (m_copy < 0)
-            fail(errno);
+            throw tarm::ioErrorFromErrno(errno);
+        m_copyPath = m_backup.nativePathOf(m_copyName);
         m_until = nowNs() + kAhead;
         const QByteArray text = "C " + untilText(m_until) + '\n' + m_target + '\n' + m_copyPath + '\n'
                                 + before.toText() + '\n';
-        m_record = heldrecord::Record::create(statepaths::backupFolder(), text, true);
-    } catch (const tarm::Error &) {
+        m_record = heldrecord::Record::create(statepaths::Folder::Backup, text, true);
+        if (const int err = fdio::copyContents(m_fd, m_copy))
+            throw tarm::ioErrorFromErrno(err);
+        if (::fdatasync(m_copy) != 0)
+            throw tarm::ioErrorFromErrno(errno);
+    } catch (const tarm::Error &e) {
         undo();
-        throw;
+        throw backupError(e.text());
     }
-    if (const int err = fdio::copyContents(m_fd, m_copy))
-        fail(err);
-    if (::fdatasync(m_copy) != 0)
-        fail(errno);
     m_record.overwrite(kStateAt, "W", true);
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(errno);
@@ -165,7 +195,7 @@ bool Writer::restore()
         return false;
     setModified(m_fd, m_oldModifiedNs);
     ::close(std::exchange(m_copy, -1));
-    ::unlink(m_copyPath.constData());
+    ::unlinkat(m_backup.descriptor(), m_copyName.constData(), 0);
     m_record.remove();
     return true;
 }
@@ -209,26 +239,38 @@ void Writer::commit()
     ::close(std::exchange(m_fd, -1));
     // The copy before its record: a record without its copy is dropped.
     ::close(std::exchange(m_copy, -1));
-    ::unlink(m_copyPath.constData());
+    ::unlinkat(m_backup.descriptor(), m_copyName.constData(), 0);
     m_record.remove();
 }
 
 QStringList recoverAbandoned()
 {
     QStringList said;
-    heldrecord::forEachAbandoned(statepaths::backupFolder(), [&](QByteArrayView text) {
+    statefiles::Folder backup;
+    try {
+        backup = statefiles::open(statepaths::Folder::Backup, false);
+    } catch (const tarm::Error &) {
+        // Said by the look for records, which finds none.
+    }
+    heldrecord::forEachAbandoned(statepaths::Folder::Backup, [&](QByteArrayView text) {
         const QList<QByteArray> lines = text.toByteArray().split('\n');
         if (lines.size() < 4 || lines[0].size() != 2 + kUntilWidth)
             return true;
         const QByteArray &target = lines[1];
         const QByteArray &copyPath = lines[2];
+        const QByteArray copyName = copyNameIn(backup, copyPath);
         const auto before = fileidentity::Identity::fromText(lines[3]);
-        const int copy = ::open(copyPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (copyName.isEmpty())
+            return true;
+        const int copy = statefiles::openTrusted(backup, copyName, O_RDONLY, statefiles::anySize);
+        if (copy < 0 && errno != ENOENT)
+            return false;   // another's, or not a copy of ours: left as it is, and said
         if (lines[0][0] != 'W' || copy < 0 || !before) {
             // Killed before the file was touched, or after it was done.
-            if (copy >= 0)
+            if (copy >= 0) {
                 ::close(copy);
-            ::unlink(copyPath.constData());
+                ::unlinkat(backup.descriptor(), copyName.constData(), 0);
+            }
             return true;
         }
         const qint64 until = lines[0].mid(kUntilAt).toLongLong();
@@ -246,7 +288,7 @@ QStringList recoverAbandoned()
             ::close(fd);
         ::close(copy);
         if (restored) {
-            ::unlink(copyPath.constData());
+            ::unlinkat(backup.descriptor(), copyName.constData(), 0);
             said << QStringLiteral("Файл %1 восстановлен после сбоя.").arg(shown(target));
         } else {
             said << keptError(target, copyPath).text();

@@ -9,6 +9,7 @@
 // unless the file has been changed since.
 
 #include "platform/heldrecord.h"
+#include "platform/statefiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,7 +23,9 @@ class Writer {
 public:
     // Opens the existing file for writing and keeps the copy of its bytes.
     // Throws tarm::Error with the input/output text of the failure, the
-    // file unchanged, when the file cannot be opened or the copy made.
+    // file unchanged, when the file cannot be opened, or when the copy
+    // cannot be made ("Не удалось сохранить резервную копию в %s: " and
+    // why).
     explicit Writer(const QByteArray &target);
     // Not committed: the old bytes are put back.
     ~Writer();
@@ -42,7 +45,9 @@ private:
     bool restore();
 
     QByteArray m_target;
-    QByteArray m_copyPath;
+    statefiles::Folder m_backup;
+    QByteArray m_copyName;
+    QByteArray m_copyPath;   // for messages
     int m_fd = -1;
     int m_copy = -1;
     qint64 m_oldModifiedNs = 0;

@@ -1,11 +1,12 @@
 #include "platform/leftovers.h"
 
 #include "platform/errors.h"
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +26,26 @@ QByteArray absolute(const QByteArray &folder)
     return out;
 }
 
+// Removes folder/name when it is a regular file of this user's, the folder
+// reached once and the file looked at and removed relative to it.
+void removeHiddenCopy(const QByteArray &folder, const QByteArray &name)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    struct stat st;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && st.st_uid == ::geteuid())
+        ::unlinkat(dir, name.constData(), 0);
+    ::close(dir);
+}
+
 } // namespace
 
 heldrecord::Record record(const QByteArray &folder, const QByteArray &name)
 {
     try {
-        return heldrecord::Record::create(statepaths::leftoversFolder(), absolute(folder) + '\n' + name + '\n', false);
+        return heldrecord::Record::create(statepaths::Folder::Leftovers, absolute(folder) + '\n' + name + '\n', false);
     } catch (const tarm::Error &) {
         return heldrecord::Record();
     }
@@ -39,16 +54,13 @@ heldrecord::Record record(const QByteArray &folder, const QByteArray &name)
 void removeAbandoned(const QByteArray &folder)
 {
     const QByteArray wanted = folder.isEmpty() ? QByteArray() : absolute(folder);
-    heldrecord::forEachAbandoned(statepaths::leftoversFolder(), [&](QByteArrayView text) {
+    heldrecord::forEachAbandoned(statepaths::Folder::Leftovers, [&](QByteArrayView text) {
         const QList<QByteArray> lines = text.toByteArray().split('\n');
-        if (lines.size() < 2 || lines[0].isEmpty() || lines[1].isEmpty() || lines[1].contains('/'))
+        if (lines.size() < 2 || !lines[0].startsWith('/') || !statefiles::hasNameShape(lines[1], ".tarm-", 8, 8))
             return true;
         if (!wanted.isEmpty() && lines[0] != wanted)
             return false;
-        const QByteArray path = lines[0] + '/' + lines[1];
-        struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(path.constData());
+        removeHiddenCopy(lines[0], lines[1]);
         return true;
     });
 }

@@ -18,7 +18,9 @@ namespace leftovers {
 heldrecord::Record record(const QByteArray &folder, const QByteArray &name);
 
 // Removes the files of abandoned records, in folder only when it is given:
-// only the very file recorded, and only a regular file of this user.
+// only the very file recorded, only a name of the hidden files' shape
+// (".tarm-" and eight letters or digits), and only a regular file of this
+// user's. Records that may not be believed are left alone.
 void removeAbandoned(const QByteArray &folder = QByteArray());
 
 } // namespace leftovers

@@ -1,19 +1,10 @@
 #include "platform/statepaths.h"
 
-#include "platform/errors.h"
-
 #include <QDir>
-#include <QFile>
-
-#include <cerrno>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 namespace statepaths {
 
-QString folder()
+QString base()
 {
     // A relative XDG_STATE_HOME is to be ignored, as the base directory
     // rules of freedesktop.org say.
@@ -22,33 +13,31 @@ QString folder()
         base = QDir::homePath() + QStringLiteral("/.local/state");
     while (base.size() > 1 && base.endsWith(u'/'))
         base.chop(1);
-    return base + QStringLiteral("/tarm");
+    return base;
 }
 
-QString backupFolder() { return folder() + QStringLiteral("/backup"); }
-QString leftoversFolder() { return folder() + QStringLiteral("/leftovers"); }
-QString recoveryFolder() { return folder() + QStringLiteral("/recovery"); }
-QString damagedRecoveryFolder() { return recoveryFolder() + QStringLiteral("/damaged"); }
-
-void make(const QString &path)
+QStringList steps(Folder folder)
 {
-#ifdef Q_OS_WIN
-    if (!QDir().mkpath(path))
-        throw tarm::ioError(tarm::AccessDenied);
-#else
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(native.constData(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode))
-            throw tarm::ioErrorFromErrno(ENOTDIR);
-        return;
+    const QString top = QStringLiteral("tarm");
+    switch (folder) {
+    case Folder::State: return {top};
+    case Folder::Backup: return {top, QStringLiteral("backup")};
+    case Folder::Leftovers: return {top, QStringLiteral("leftovers")};
+    case Folder::Recovery: return {top, QStringLiteral("recovery")};
+    case Folder::DamagedRecovery: return {top, QStringLiteral("recovery"), QStringLiteral("damaged")};
     }
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash > 0)
-        make(path.left(slash));
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw tarm::ioErrorFromErrno(errno);
-#endif
+    return {top};
 }
+
+QString path(Folder folder)
+{
+    return base() + u'/' + steps(folder).join(u'/');
+}
+
+QString folder() { return path(Folder::State); }
+QString backupFolder() { return path(Folder::Backup); }
+QString leftoversFolder() { return path(Folder::Leftovers); }
+QString recoveryFolder() { return path(Folder::Recovery); }
+QString damagedRecoveryFolder() { return path(Folder::DamagedRecovery); }
 
 } // namespace statepaths

@@ -51,8 +51,7 @@ struct Refusals {
 
     void checkFits(qint64 size) const
     {
-        const qint64 available = availableMemory();
-        if (available >= 0 && size > available / kPeakPerByte)
+        if (!fitsInMemory(size))
             throw (*this)(QStringLiteral("Недостаточно памяти, чтобы открыть файл."));
     }
 };
@@ -91,6 +90,12 @@ QByteArray bytesOf(const QString &path, const Refusals &refused)
 }
 
 } // namespace
+
+bool fitsInMemory(qint64 size)
+{
+    const qint64 available = availableMemory();
+    return available < 0 || size <= available / kPeakPerByte;
+}
 
 QByteArray readBytes(const QString &path, Reason reason)
 {

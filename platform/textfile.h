@@ -19,6 +19,10 @@ enum class Reason { Omitted, Given };
 // файл.".
 QByteArray readBytes(const QString &path, Reason reason = Reason::Omitted);
 
+// Whether a text of this many bytes may be opened in the memory the
+// system has available: the check readBytes() makes.
+bool fitsInMemory(qint64 size);
+
 // The whole file read as lines joined by '\n' (the break that ends the last
 // line adds no empty line), as readBytes() reads it.
 QString read(const QString &path, Reason reason = Reason::Omitted);

@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include <unistd.h>
-
 // Used on the journal's thread alone, one task after the other.
 struct Journal::Worker {
     heldrecord::Record record;
@@ -25,7 +23,7 @@ Journal::Journal(QPlainTextEdit *pane, std::function<Page()> page, QObject *pare
     : QObject(parent), m_pane(pane), m_document(pane->document()), m_page(std::move(page)),
       m_worker(std::make_shared<Worker>())
 {
-    m_worker->name = QByteArray::number(qint64(::getpid())) + '-'
+    m_worker->name = QByteArray::number(QCoreApplication::applicationPid()) + '-'
                      + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
     // One thread, made at the first write: tasks run in the order given,
     // so a removal never overtakes the write before it.
@@ -146,7 +144,7 @@ void Journal::copySlice()
             if (worker->record.isHeld())
                 worker->record.replace({head, utf8}, true);
             else
-                worker->record = heldrecord::Record::create(statepaths::recoveryFolder(), worker->name,
+                worker->record = heldrecord::Record::create(statepaths::Folder::Recovery, worker->name,
                                                             {head, utf8}, true);
         } catch (const tarm::Error &e) {
             error = e.text();

@@ -3,10 +3,13 @@
 #include "editor/pagetext/pagetext.h"
 #include "platform/errors.h"
 #include "platform/heldrecord.h"
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
+#include "platform/textfile.h"
 #include "recovery/journalfile.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,7 +19,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 // A journal on offer, held while its bar is shown.
@@ -55,24 +57,32 @@ Recovery::Recovery(QPlainTextEdit *pane, Hooks hooks, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     hide();
+    // What the state folder's checks say may come from any thread.
+    statefiles::setNoticeHandler([guard = QPointer<Recovery>(this)](const QString &text) {
+        QMetaObject::invokeMethod(qApp, [guard, text] {
+            if (guard)
+                guard->addNoticeBar(text);
+        }, Qt::QueuedConnection);
+    });
+}
+
+Recovery::~Recovery()
+{
+    statefiles::setNoticeHandler({});
 }
 
 void Recovery::offerAbandoned()
 {
-    // Where no run has ever journaled, one look into a missing folder.
-    const QString folder = statepaths::recoveryFolder();
-    struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return;
+    // A journal no larger than a page the program could open.
     std::vector<std::shared_ptr<Offer>> offers;
-    for (heldrecord::Record &record : heldrecord::takeAbandoned(folder)) {
+    for (heldrecord::Record &record : heldrecord::takeAbandoned(statepaths::Folder::Recovery, textfile::fitsInMemory)) {
         if (const auto parsed = readable(record)) {
             offers.push_back(std::make_shared<Offer>(Offer{std::move(record), *parsed}));
             continue;
         }
         // Never deleted: kept aside for whoever wants to look into it.
         try {
-            record.moveInto(statepaths::damagedRecoveryFolder());
+            record.moveInto(statepaths::Folder::DamagedRecovery);
         } catch (const tarm::Error &) {
         }
         addDamagedBar(QFile::decodeName(record.path()));
@@ -118,6 +128,14 @@ QWidget *Recovery::addBar(const QString &name, const QString &text)
     row->addWidget(label, 1);
     layout()->addWidget(bar);
     show();
+    return bar;
+}
+
+QWidget *Recovery::addNoticeBar(const QString &text)
+{
+    QWidget *bar = addBar(QStringLiteral("StateFolderNoticeBar"), text);
+    connect(addButton(bar, "CloseNoticeButton", QStringLiteral("Закрыть")), &QPushButton::clicked, this,
+            [this, bar] { closeBar(bar); });
     return bar;
 }
 

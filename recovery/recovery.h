@@ -28,7 +28,10 @@ public:
     };
 
     // The bars' place: above the pane, in the window's layout.
+    // Also shows, each in a bar, what the state folder's checks say (see
+    // platform/statefiles.h).
     Recovery(QPlainTextEdit *pane, Hooks hooks, QWidget *parent = nullptr);
+    ~Recovery() override;
 
     Journal *journal() const { return m_journal; }
 
@@ -42,6 +45,7 @@ private:
     struct Offer;
     QWidget *addBar(const QString &name, const QString &text);
     QWidget *addDamagedBar(const QString &path);
+    QWidget *addNoticeBar(const QString &text);
     void restore(Offer &offer, QWidget *bar);
     void closeBar(QWidget *bar);
 

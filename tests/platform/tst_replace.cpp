@@ -8,7 +8,7 @@
 #include "platform/fileidentity.h"
 #include "platform/inplacewrite.h"
 #include "platform/leftovers.h"
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
@@ -122,7 +122,7 @@ private Q_SLOTS:
 
         // Made with every folder above, each for this user alone.
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path() + QStringLiteral("/a/b")));
-        statepaths::make(statepaths::backupFolder());
+        statefiles::open(statepaths::Folder::Backup);
         for (const QString &folder : {m_state->path() + QStringLiteral("/a"), statepaths::folder(), statepaths::backupFolder()})
             QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
 
@@ -415,11 +415,14 @@ private Q_SLOTS:
         QCOMPARE(dir.read(QStringLiteral("second.html")), QByteArray("written again"));
         QVERIFY(QFile::remove(copy));
 
-        // No copy, no save: the file stays as it was.
+        // No copy, no save: the file stays as it was, and the message says
+        // where the fault is.
         QVERIFY(QDir(statepaths::backupFolder()).removeRecursively());
         dir.write(QStringLiteral("in the way"), "x");
         qputenv("XDG_STATE_HOME", QFile::encodeName(dir.file(QStringLiteral("in the way"))));
-        QCOMPARE(errorOf([&] { atomicfile::write(path, "new"); }), QStringLiteral("Invalid filename"));
+        QCOMPARE(errorOf([&] { atomicfile::write(path, "new"); }),
+                 QStringLiteral("Не удалось сохранить резервную копию в %1: Invalid filename")
+                     .arg(statepaths::backupFolder()));
         QCOMPARE(dir.read(QStringLiteral("second.html")), QByteArray("written again"));
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(modeOf(statepaths::recoveryFolder()), mode_t(0700));
         QCOMPARE(modeOf(QDir(statepaths::recoveryFolder()).filePath(name)), mode_t(0600));
         // Held: no look for abandoned journals takes it.
-        QVERIFY(heldrecord::takeAbandoned(statepaths::recoveryFolder()).empty());
+        QVERIFY(heldrecord::takeAbandoned(statepaths::Folder::Recovery).empty());
 
         // The next write replaces it under the same name.
         type(w->RichEdit1, QStringLiteral("ещё"));
@@ -204,7 +204,7 @@ private Q_SLOTS:
             QCOMPARE(button->accessibleName(), button->text());
         }
         // Held meanwhile: another instance's look finds nothing.
-        QVERIFY(heldrecord::takeAbandoned(statepaths::recoveryFolder()).empty());
+        QVERIFY(heldrecord::takeAbandoned(statepaths::Folder::Recovery).empty());
 
         auto *button = bar->findChild<QPushButton *>(answer == u"Восстановить" ? "RestoreButton"
                                                      : answer == u"Позже"      ? "LaterButton"
@@ -237,7 +237,7 @@ private Q_SLOTS:
         // Still there, and now this instance's: held, and rewritten with
         // the next change.
         QCOMPARE(journals(), QStringList{QStringLiteral("1-2.rec")});
-        QVERIFY(heldrecord::takeAbandoned(statepaths::recoveryFolder()).empty());
+        QVERIFY(heldrecord::takeAbandoned(statepaths::Folder::Recovery).empty());
         type(w->RichEdit1, QStringLiteral("!"));
         journal()->writeNow();
         QTRY_COMPARE(parseJournal(readJournal(QStringLiteral("1-2.rec"))).text, paneText(w->RichEdit1));
@@ -358,11 +358,7 @@ private Q_SLOTS:
             bytes = readJournal(QStringLiteral("7-7.rec"));
             bytes.chop(3);
         }
-        statepaths::make(statepaths::recoveryFolder());
-        QFile file(QDir(statepaths::recoveryFolder()).filePath(QStringLiteral("7-7.rec")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        writeJournalFile(QStringLiteral("7-7.rec"), bytes);
         w->offerRecovery();
         QVERIFY(recoveryBars().isEmpty());
         const auto damaged = bars()->findChildren<QFrame *>(QStringLiteral("DamagedJournalBar"));

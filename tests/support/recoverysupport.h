@@ -2,7 +2,7 @@
 // What the recovery tests share: the journals in the state folder, read
 // back, and journals an ended run would have left, made by hand.
 
-#include "platform/statepaths.h"
+#include "platform/statefiles.h"
 #include "recovery/journalfile.h"
 
 #include <QDateTime>
@@ -47,11 +47,22 @@ inline Read parseJournal(const QByteArray &bytes)
     return {parsed->header, QString::fromUtf8(bytes.mid(parsed->textOffset))};
 }
 
+// Bytes as a journal's file, readable by the user alone as the program
+// makes it (a file others may read is not believed).
+inline void writeJournalFile(const QString &name, const QByteArray &bytes)
+{
+    statefiles::open(statepaths::Folder::Recovery);
+    QFile file(QDir(statepaths::recoveryFolder()).filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(bytes);
+    }
+}
+
 // A journal as a run that ended without closing leaves it.
 inline void leaveJournal(const QString &name, const QString &text, const QString &fileName, const QDateTime &written,
                          int caret = 0, const QString &encoding = QStringLiteral("Windows-1251"))
 {
-    statepaths::make(statepaths::recoveryFolder());
     journalfile::Header header;
     header.written = written;
     header.fileName = fileName;
@@ -59,9 +70,7 @@ inline void leaveJournal(const QString &name, const QString &text, const QString
     header.caret = caret;
     const QByteArray utf8 = text.toUtf8();
     header.textBytes = utf8.size();
-    QFile file(QDir(statepaths::recoveryFolder()).filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(journalfile::header(header) + utf8);
+    writeJournalFile(name, journalfile::header(header) + utf8);
 }
 
 } // namespace recoverytest
