@@ -467,7 +467,6 @@ void Replacement::commit()
     if (d->fd < 0)
         fail(EBADF);
     d->setIdBitsAgain(d->fd);
-    d->identity = fileidentity::ofDescriptor(d->fd);
     const int fd = std::exchange(d->fd, -1);
     if (::close(fd) != 0)
         d->abandon(errno);
@@ -487,6 +486,9 @@ void Replacement::commit()
         d->leftover.remove();
     }
     d->temp.clear();
+    // Taken after the rename, which sets the file's change time.
+    d->identity = d->theirs >= 0 ? fileidentity::ofDescriptor(d->theirs)
+                                 : fileidentity::of(QFile::decodeName(d->target));
     const int folder = ::open(folderOf(d->target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DiskSyncer::instance().add({DiskSyncer::Task::Finish, std::exchange(d->theirs, -1), folder, replaced, oldCopy,
                                 d->target, std::move(d->leftover)});

@@ -29,6 +29,13 @@ qint64 availableMemory()
     return -1;
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 const QString kChanged = QStringLiteral("Тарм | Файл %1 изменен другой программой. Перезаписать его?");
 
 } // namespace
@@ -102,6 +109,7 @@ private Q_SLOTS:
         QTest::newRow("rewritten, overwritten") << "rewritten" << true << "Перезаписать";
         QTest::newRow("replaced by a new file") << "replaced" << true << "Отмена";
         QTest::newRow("same bytes, later time") << "touched" << true << "Отмена";
+        QTest::newRow("same size, time set back") << "set back" << true << "Отмена";
         QTest::newRow("removed") << "removed" << false << "";
         QTest::newRow("untouched") << "none" << false << "";
     }
@@ -138,6 +146,25 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        } else if (change == u"set back") {
+            // Rewritten in place to the same size, the modification time put
+            // back: only the change time tells (once the clock has moved on
+            // from the save's).
+            theirs = "OPENED\r\nMINE\r\n";
+            const struct stat saved = statOf(path);
+            const auto rewriteSetBack = [&] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadWrite) || file.write(theirs) != theirs.size() || !file.flush())
+                    return false;
+                const timespec times[2] = {{0, UTIME_OMIT}, saved.st_mtim};
+                ::futimens(file.handle(), times);
+                file.close();
+                const struct stat now = statOf(path);
+                return now.st_ino == saved.st_ino && now.st_size == saved.st_size
+                       && now.st_mtim.tv_sec == saved.st_mtim.tv_sec && now.st_mtim.tv_nsec == saved.st_mtim.tv_nsec
+                       && (now.st_ctim.tv_sec != saved.st_ctim.tv_sec || now.st_ctim.tv_nsec != saved.st_ctim.tv_nsec);
+            };
+            QTRY_VERIFY(rewriteSetBack());
         } else if (change == u"removed") {
             QVERIFY(QFile::remove(path));
         }
