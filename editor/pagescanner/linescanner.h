@@ -128,6 +128,8 @@ public:
     }
     // Where each region of the markup starts, as the line is read.
     void noteRegions(QList<RegionStart> *regions) { m_regions = regions; }
+    // Each tag's name, the contents of scripts and style sheets passed over.
+    void noteTags(QList<TagName> *tags) { m_tags = tags; }
 
     End run(Language language);
 
@@ -234,6 +236,7 @@ private:
     bool m_halted = false;
     int m_rewindAt = 0;
     QList<RegionStart> *m_regions = nullptr;
+    QList<TagName> *m_tags = nullptr;
 };
 
 } // namespace pagescanner::detail

@@ -109,6 +109,10 @@ int Scanner::contentEnd(QLatin1StringView endTag) const
 // An element's content up to `end`, as its element reads it.
 void Scanner::content(int end)
 {
+    if (m_tags && (m_state.html == Html::Script || m_state.html == Html::Style)) {
+        m_at = std::min(end, m_stop);
+        return;
+    }
     switch (m_state.html) {
     case Html::Script:
         return script(end);
@@ -285,6 +289,8 @@ void Scanner::text()
             ++end;
         const QStringView name = m_line.sliced(nameStart, end - nameStart);
         m_state.element = next == u'/' ? Element::None : elementNamed(name);
+        if (m_tags)
+            m_tags->append(TagName{nameStart, end - nameStart, next == u'/'});
         take(end, Kind::Tag);
         m_state.html = Html::Attributes;
     } else {

@@ -80,4 +80,31 @@ int scanRegions(QStringView line, int state, QList<RegionStart> &regions)
     return scanner.run(Language::Page).state.pack();
 }
 
+int scanTags(QStringView line, int state, QList<TagName> &tags)
+{
+    Scanner scanner(line, state < 0 ? State() : State::unpack(state & kStateBits), nullptr);
+    scanner.noteTags(&tags);
+    return scanner.run(Language::Page).state.pack();
+}
+
+Context contextOf(int state)
+{
+    switch (State::unpack(state & kStateBits).html) {
+    case Html::Text: return Context::Text;
+    case Html::Rcdata:
+    case Html::Rawtext: return Context::ElementText;
+    case Html::Attributes:
+    case Html::BeforeValue: return Context::Tag;
+    case Html::DoubleQuoted:
+    case Html::SingleQuoted: return Context::Value;
+    case Html::Comment:
+    case Html::Doctype:
+    case Html::Bogus: return Context::Comment;
+    case Html::Script: return Context::Script;
+    case Html::Style: return Context::Style;
+    case Html::Plaintext: return Context::Plaintext;
+    }
+    return Context::Text;
+}
+
 } // namespace pagescanner

@@ -86,6 +86,33 @@ inline constexpr int kReadAgain = 511;
 int scanLine(QStringView line, int state, Language language, QList<Range> *ranges = nullptr,
              const pagetext::LineAround &joins = {});
 
+// A tag's name as a line holds it.
+struct TagName {
+    int at;
+    int length;
+    bool end;   // an end tag's
+    bool operator==(const TagName &) const = default;
+};
+
+// Reads a line (or the start of one) from `state` as a page's markup, the
+// structure alone: the contents of scripts and style sheets are passed
+// over to their end tags. Appends each tag's name; returns the state at
+// its end.
+int scanTags(QStringView line, int state, QList<TagName> &tags);
+
+// Where a state stands, for what editing does there.
+enum class Context : quint8 {
+    Text,         // the page's text, between tags
+    ElementText,  // the text of a textarea, title, xmp, iframe, noembed or noframes
+    Tag,          // inside a tag, outside its values
+    Value,        // in a quoted attribute value
+    Comment,      // in a comment, the doctype and the like
+    Script,
+    Style,
+    Plaintext,    // after <plaintext>
+};
+Context contextOf(int state);
+
 // Reads a whole line from `state` as a page's markup, and appends where
 // each region starts in it (the first at 0, then at each change); returns
 // the state at its end.
