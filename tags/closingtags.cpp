@@ -18,16 +18,22 @@ ClosingTags::ClosingTags(QPlainTextEdit *pane, std::function<QString()> fileName
 
 QString ClosingTags::closingName(const QTextDocument &document, int position, int reach)
 {
-    const pagetags::Before read = pagetags::before(document, position, reach);
-    const pagescanner::Context context = pagescanner::contextOf(read.state);
-    if (context != pagescanner::Context::Text && context != pagescanner::Context::ElementText)
-        return {};
-    QList<openelements::Tag> tags;
-    tags.reserve(read.tags.size());
-    for (const pagetags::Tag &t : read.tags)
-        tags.append(t.tag);
-    const QList<QString> open = openelements::openAfter(tags);
-    return open.isEmpty() ? QString() : open.last();
+    for (const int tried : pagetags::reachesUpTo(reach)) {
+        const pagetags::Before read = pagetags::before(document, position, tried);
+        const pagescanner::Context context = pagescanner::contextOf(read.state);
+        if (context != pagescanner::Context::Text && context != pagescanner::Context::ElementText)
+            return {};
+        QList<openelements::Tag> tags;
+        tags.reserve(read.tags.size());
+        for (const pagetags::Tag &t : read.tags)
+            tags.append(t.tag);
+        const QList<QString> open = openelements::openAfter(tags, read.fromStart);
+        if (!open.isEmpty())
+            return open.last();
+        if (read.fromStart)
+            break;
+    }
+    return {};
 }
 
 bool ClosingTags::eventFilter(QObject *watched, QEvent *event)

@@ -24,8 +24,11 @@ public:
     // after a typed "</"), read at most `reach` characters back; empty
     // when there is none to close there.
     static QString closingName(const QTextDocument &document, int position, int reach = kReach);
-    // How far back the open elements are looked for.
-    static constexpr int kReach = 1 << 20;
+    // How far back the open elements are looked for: an element opened
+    // further back is the page's body or the like, which nobody closes
+    // while typing, and the reading must stay within a frame (the bench's
+    // close_tag_20mb).
+    static constexpr int kReach = 1 << 18;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

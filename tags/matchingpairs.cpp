@@ -27,12 +27,14 @@ bool isNameCharacter(QChar c)
 bool mayBeInTagName(const QTextBlock &block, int at)
 {
     const QString text = block.text();
-    int i = at;
-    while (i > 0 && isNameCharacter(text[i - 1]))
-        --i;
-    if (i < text.size() && i == at && !(i > 0 && (text[i - 1] == u'<' || text[i - 1] == u'/')))
+    int from = at, to = at;
+    while (from > 0 && isNameCharacter(text[from - 1]))
+        --from;
+    while (to < text.size() && isNameCharacter(text[to]))
+        ++to;
+    if (from == to)
         return false;
-    return (i > 0 && text[i - 1] == u'<') || (i > 1 && text[i - 1] == u'/' && text[i - 2] == u'<');
+    return (from > 0 && text[from - 1] == u'<') || (from > 1 && text[from - 1] == u'/' && text[from - 2] == u'<');
 }
 
 std::optional<QList<Span>> tagPair(const QTextDocument &document, int position, int reach)
@@ -40,7 +42,8 @@ std::optional<QList<Span>> tagPair(const QTextDocument &document, int position, 
     const QTextBlock block = document.findBlock(position);
     if (!mayBeInTagName(block, position - block.position()))
         return std::nullopt;
-    const pagetags::Before read = pagetags::before(document, position, reach);
+    const QList<int> reaches = pagetags::reachesUpTo(reach);
+    pagetags::Before read = pagetags::before(document, position, reaches.first());
     std::optional<pagetags::Tag> own;
     for (const pagetags::Tag &tag : pagetags::inBlock(document, position, read.lineState)) {
         if (tag.position <= position && position <= tag.position + tag.length)
@@ -63,13 +66,21 @@ std::optional<QList<Span>> tagPair(const QTextDocument &document, int position, 
             return QList<Span>{ownSpan, *partner};
         return QList<Span>{};
     }
-    for (qsizetype i = read.tags.size() - 1; i >= 0; --i) {
-        const pagetags::Tag &tag = read.tags[i];
-        if (tag.position >= own->position || tag.tag.name != own->tag.name)
-            continue;
-        depth += tag.tag.end ? 1 : -1;
-        if (depth == 0)
-            return QList<Span>{{tag.position, tag.length}, ownSpan};
+    // Backwards, reading farther only when the nearer found none.
+    for (qsizetype k = 0; k < reaches.size(); ++k) {
+        if (k > 0)
+            read = pagetags::before(document, own->position, reaches[k]);
+        depth = 1;
+        for (qsizetype i = read.tags.size() - 1; i >= 0; --i) {
+            const pagetags::Tag &tag = read.tags[i];
+            if (tag.position >= own->position || tag.tag.name != own->tag.name)
+                continue;
+            depth += tag.tag.end ? 1 : -1;
+            if (depth == 0)
+                return QList<Span>{{tag.position, tag.length}, ownSpan};
+        }
+        if (read.fromStart)
+            break;
     }
     return QList<Span>{};
 }
@@ -130,53 +141,68 @@ int codeBrackets(const QTextBlock &block, int state, filekind::Kind kind, QList<
     return end;
 }
 
-QList<Span> bracketPair(const QTextDocument &document, int position, filekind::Kind kind, int reach)
+// The bracket at the caret (after it first, else before it) and its
+// partner, among the code's brackets from `reach` back.
+std::optional<QList<Span>> bracketPairWithin(const QTextDocument &document, int position, filekind::Kind kind,
+                                             int reach, int farthest, bool *fromStart)
 {
-    const auto isBracket = [&](int at) { return at >= 0 && !partnerOf(document.characterAt(at)).isNull(); };
-    if (!isBracket(position) && !isBracket(position - 1))
-        return {};
-    // The code's brackets from `reach` back to the caret's block's end.
     const QTextBlock caretBlock = document.findBlock(position);
     QList<Bracket> brackets;
     int state = pagescanner::initialState(kind);
     QTextBlock block = document.findBlock(std::max(0, position - reach));
+    *fromStart = block == document.firstBlock();
     for (;; block = block.next()) {
         state = codeBrackets(block, state, kind, brackets);
         if (block == caretBlock)
             break;
     }
-    // The bracket after the caret first, else the one before it.
     qsizetype own = -1;
-    for (qsizetype i = brackets.size() - 1; i >= 0 && own < 0; --i) {
-        if (brackets[i].position == position)
-            own = i;
-    }
-    for (qsizetype i = brackets.size() - 1; i >= 0 && own < 0; --i) {
-        if (brackets[i].position == position - 1)
-            own = i;
+    for (const int at : {position, position - 1}) {
+        for (qsizetype i = brackets.size() - 1; i >= 0 && own < 0; --i) {
+            if (brackets[i].position == at)
+                own = i;
+        }
     }
     if (own < 0)
-        return {};
+        return QList<Span>{};
     const Bracket mine = brackets[own];
     const QChar partner = partnerOf(mine.character);
+    const auto step = [&](QChar c) { return c == mine.character ? 1 : c == partner ? -1 : 0; };
     int depth = 0;
     if (opens(mine.character)) {
         for (qsizetype i = own;; ++i) {
             while (i >= brackets.size()) {
                 block = block.next();
-                if (!block.isValid() || block.position() - position > reach)
-                    return {};
+                if (!block.isValid() || block.position() - position > farthest)
+                    return QList<Span>{};
                 state = codeBrackets(block, state, kind, brackets);
             }
-            depth += brackets[i].character == mine.character ? 1 : brackets[i].character == partner ? -1 : 0;
+            depth += step(brackets[i].character);
             if (depth == 0)
-                return {{mine.position, 1}, {brackets[i].position, 1}};
+                return QList<Span>{{mine.position, 1}, {brackets[i].position, 1}};
         }
     }
     for (qsizetype i = own; i >= 0; --i) {
-        depth += brackets[i].character == mine.character ? 1 : brackets[i].character == partner ? -1 : 0;
+        depth += step(brackets[i].character);
         if (depth == 0)
-            return {{brackets[i].position, 1}, {mine.position, 1}};
+            return QList<Span>{{brackets[i].position, 1}, {mine.position, 1}};
+    }
+    // Not within this reach: perhaps within a farther one.
+    return std::nullopt;
+}
+
+QList<Span> bracketPair(const QTextDocument &document, int position, filekind::Kind kind, int reach)
+{
+    const auto isBracket = [&](int at) { return at >= 0 && !partnerOf(document.characterAt(at)).isNull(); };
+    if (!isBracket(position) && !isBracket(position - 1))
+        return {};
+    for (const int tried : pagetags::reachesUpTo(reach)) {
+        bool fromStart = false;
+        if (const std::optional<QList<Span>> found =
+                bracketPairWithin(document, position, kind, tried, reach, &fromStart))
+            return *found;
+        if (fromStart)
+            break;
     }
     return {};
 }
@@ -203,8 +229,13 @@ QList<Span> MatchingPairs::pairAt(const QTextDocument &document, int position, f
 
 void MatchingPairs::update()
 {
-    QList<QTextEdit::ExtraSelection> shown;
+    // An edit tells twice: its change and the caret's move.
     const QTextCursor caret = m_pane->textCursor();
+    const std::pair<int, int> now{caret.position(), m_pane->document()->revision()};
+    if (now == m_last)
+        return;
+    m_last = now;
+    QList<QTextEdit::ExtraSelection> shown;
     if (!caret.hasSelection()) {
         QTextCharFormat light;
         light.setBackground(QColor(0xD8, 0xEC, 0xFF));

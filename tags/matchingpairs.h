@@ -36,4 +36,5 @@ private:
 
     QPlainTextEdit *m_pane;
     std::function<QString()> m_fileName;
+    std::pair<int, int> m_last{-1, -1};   // the caret and the document's revision last shown for
 };

@@ -61,7 +61,8 @@ public:
             m_open.append(name);
     }
 
-    void end(const QString &name)
+    // Whether an element of the name was open at all.
+    bool end(const QString &name)
     {
         // The end of a table's part ends the cells inside it; any other
         // end tag inside a cell does not reach outside it.
@@ -69,12 +70,15 @@ public:
         for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
             if (m_open[i] == name) {
                 m_open.resize(i);
-                return;
+                return true;
             }
             if (isScopeBoundary(m_open[i]) && !(tablePart && isOneOf(m_open[i], {"td", "th", "caption"})))
-                return;
+                return m_open.contains(name);
         }
+        return false;
     }
+
+    void clear() { m_open.clear(); }
 
     QList<QString> open() const { return m_open; }
 
@@ -104,14 +108,14 @@ bool isVoid(QStringView name)
                           "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
 }
 
-QList<QString> openAfter(const QList<Tag> &tags)
+QList<QString> openAfter(const QList<Tag> &tags, bool fromStart)
 {
     Tree tree;
     for (const Tag &tag : tags) {
-        if (tag.end)
-            tree.end(tag.name);
-        else
+        if (!tag.end)
             tree.start(tag.name);
+        else if (!tree.end(tag.name) && !fromStart)
+            tree.clear();
     }
     return tree.open();
 }

@@ -19,9 +19,10 @@ struct Tag {
 // an end tag.
 bool isVoid(QStringView name);
 
-// The elements open after the tags, outermost first. The tags may start
-// anywhere in a page: an end tag of an element opened before them is
-// passed over.
-QList<QString> openAfter(const QList<Tag> &tags);
+// The elements open after the tags, outermost first. Tags read from the
+// page's start are read as a browser reads them; tags that start further
+// on may close an element opened before them, and all inside it: an end
+// tag of an element not open among them leaves none known to be open.
+QList<QString> openAfter(const QList<Tag> &tags, bool fromStart = true);
 
 } // namespace openelements

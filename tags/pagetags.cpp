@@ -26,15 +26,26 @@ Before before(const QTextDocument &document, int position, int reach)
     QTextBlock block = document.findBlock(std::max(0, position - reach));
     out.fromStart = block == document.firstBlock();
     int state = pagescanner::initialState(pagescanner::Language::Page);
-    for (; block.isValid(); block = block.next()) {
+    // Positions counted on from the first block's: asking each block its
+    // own costs more than reading it.
+    for (int at = block.position(); block.isValid(); at += block.length(), block = block.next()) {
         const QString text = block.text();
         if (block == last) {
             out.lineState = state;
-            out.state = read(QStringView(text).first(position - block.position()), block.position(), state, out.tags);
+            out.state = read(QStringView(text).first(position - at), at, state, out.tags);
             break;
         }
-        state = read(text, block.position(), state, out.tags);
+        state = read(text, at, state, out.tags);
     }
+    return out;
+}
+
+QList<int> reachesUpTo(int reach)
+{
+    QList<int> out;
+    for (int r = 1 << 16; r < reach; r *= 4)
+        out.append(r);
+    out.append(reach);
     return out;
 }
 
@@ -52,10 +63,10 @@ void after(const QTextDocument &document, int position, int lineState, int reach
            const std::function<bool(const Tag &)> &take)
 {
     int state = lineState;
-    for (QTextBlock block = document.findBlock(position); block.isValid() && block.position() - position <= reach;
-         block = block.next()) {
+    QTextBlock block = document.findBlock(position);
+    for (int at = block.position(); block.isValid() && at - position <= reach; at += block.length(), block = block.next()) {
         QList<Tag> tags;
-        state = read(block.text(), block.position(), state, tags);
+        state = read(block.text(), at, state, tags);
         for (const Tag &tag : tags) {
             if (tag.position > position && take(tag))
                 return;

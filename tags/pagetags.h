@@ -29,8 +29,13 @@ struct Before {
 };
 
 // The tags that end before `position`, read from the start of the block
-// `reach` characters before it (or the page's start).
+// `reach` characters before it (or the page's start), in the state of the
+// page's start: a guess where the block is inside a comment or a script.
 Before before(const QTextDocument &document, int position, int reach);
+
+// The reaches a search backwards tries in turn, up to `reach`: most
+// answers are near, and a farther one costs the reading of the nearer.
+QList<int> reachesUpTo(int reach);
 
 // Hands `take` each tag after `position`, in order, reading its block
 // from `lineState` (the state the block starts in) and on as far as

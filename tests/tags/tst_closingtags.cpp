@@ -76,6 +76,19 @@ private Q_SLOTS:
         QCOMPARE(ClosingTags::closingName(document, int(page.size()), 50), QString());
     }
 
+    // Read from further on than the page's start, an end tag of an element
+    // opened before leaves nothing known to be open: no guess is put in.
+    void anElementClosedFromBeforeTheReach()
+    {
+        QTextDocument document;
+        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+        const QString page = QStringLiteral("<section><div>\n") + QString(100, u'y')
+            + QStringLiteral("\n<span>x</span><b>a</div>\n</");
+        document.setPlainText(page);
+        QCOMPARE(ClosingTags::closingName(document, int(page.size())), QStringLiteral("section"));
+        QCOMPARE(ClosingTags::closingName(document, int(page.size()), 60), QString());
+    }
+
     void typedInThePane_data()
     {
         QTest::addColumn<QString>("fileName");
