@@ -26,6 +26,8 @@
 #include "recovery/recovery.h"
 #include "snippets/snippetstore.h"
 #include "stylesheet/stylesheetdialog.h"
+#include "tags/closingtags.h"
+#include "tags/matchingpairs.h"
 #include "ui/errorbox.h"
 #include "ui/filedialogs.h"
 #include "ui/flowlayout.h"
@@ -79,6 +81,10 @@ MainWindow::MainWindow(const QString &dataDir)
     m_lines = new DisplayLines(RichEdit1);
     // Colours by the kind of the file on show; a child of the pane.
     new PageColouring(RichEdit1, [this] { return m_page->fileName(); });
+    // "</" typed closes the innermost open element; the caret's tag or
+    // bracket shows its partner. Children of the pane.
+    m_closingTags = new ClosingTags(RichEdit1, [this] { return m_page->fileName(); });
+    new MatchingPairs(RichEdit1, [this] { return m_page->fileName(); });
     // Idle until the first Ctrl+F5.
     m_livePreview = new LivePreview(
         RichEdit1, [this] { return LivePreview::Page{m_page->fileName(), m_page->format(), m_dataDir}; }, this);

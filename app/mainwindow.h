@@ -12,6 +12,7 @@
 #include <optional>
 
 class AboutBox;
+class ClosingTags;
 class DisplayLines;
 class EditorPane;
 class FindBar;
@@ -128,6 +129,7 @@ private:
     QFileDialog *m_saveDialog = nullptr;
     QComboBox *m_encodingBox = nullptr;   // the Save dialog's "Кодировка:"
     DisplayLines *m_lines = nullptr;   // a child of the pane
+    ClosingTags *m_closingTags = nullptr;   // a child of the pane
     FindBar *m_findBar = nullptr;
     QLabel *m_panels[4] = {};
     QString m_dataDir;
