@@ -47,6 +47,11 @@ void lineNumberFigures(const Workspace &ws);
 void colourScreenFigure(const Workspace &ws);
 void colourIdleFigure(const Workspace &ws);
 
+// Typing "</" and moving the caret into a tag's name at the end of the
+// 20 MB page.
+void closeTagFigure(const Workspace &ws);
+void pairFigure(const Workspace &ws);
+
 // Open of the 20 MB page and the program's idle work after it: the
 // longest the window went unanswered, and when the line count and the
 // colouring's states were done (ms from the page on show).

@@ -7,6 +7,7 @@
 //                                startup, rss_20mb, open_200mb, long_line_key,
 //                                long_line_20mb, max_stall,
 //                                colour_screen, colour_idle_20mb,
+//                                close_tag_20mb, pair_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
 //                                replace_all_20mb, find_typing_stall,
 //                                line_numbers)
@@ -69,6 +70,8 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"max_stall", [&] { maxStallFigure(ws); }},
         {"colour_screen", [&] { colourScreenFigure(ws); }},
         {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
+        {"close_tag_20mb", [&] { closeTagFigure(ws); }},
+        {"pair_20mb", [&] { pairFigure(ws); }},
         {"journal_20mb", [&] { journalFigure(ws); }},
         {"max_stall_journal", [&] { journalStallFigure(ws); }},
         {"find_20mb", [&] { findFigure(ws); }},
