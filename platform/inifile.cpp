@@ -33,10 +33,13 @@ QStringList readLines(const QString &path, bool *exists = nullptr, bool *utf8 = 
     const bool marked = bytes.startsWith(kUtf8Mark) && QByteArrayView(bytes).sliced(3).isValidUtf8();
     if (utf8)
         *utf8 = marked;
-    const QString text = marked ? textcodec::decodeLines(QByteArrayView(bytes).sliced(3), textcodec::Encoding::Utf8)
-                                : cp1251::decodeLines(bytes);
-    if (text.isEmpty())
+    const QByteArrayView body = marked ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    // No bytes, no lines; a lone line break is one empty line, kept when
+    // the file is written.
+    if (body.isEmpty())
         return {};
+    const QString text =
+        marked ? textcodec::decodeLines(body, textcodec::Encoding::Utf8) : cp1251::decodeLines(body);
     return text.split(u'\n');
 }
 

@@ -12,6 +12,7 @@
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
 #include "platform/inifile.h"
+#include "platform/textcodec.h"
 
 #include <QFile>
 #include <QMap>
@@ -67,10 +68,18 @@ bool writable(const QString &name)
     return !name.contains(u'=') && !name.contains(u']') && !name.contains(u'\n');
 }
 
+// The file's lines: UTF-8 after a UTF-8 mark that valid UTF-8 follows,
+// Windows-1251 otherwise (a mark the rest breaks is three letters of it).
+// No bytes are no lines; a lone line break is one empty line.
 QStringList linesOf(const QByteArray &bytes)
 {
-    const QString text = cp1251::decodeLines(bytes);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    const bool utf8 = bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8();
+    const QByteArrayView body = utf8 ? QByteArrayView(bytes).sliced(mark.size()) : QByteArrayView(bytes);
+    if (body.isEmpty())
+        return {};
+    // Decoding has fuzz targets of its own: here it is taken as it is.
+    return (utf8 ? textcodec::decodeLines(body, textcodec::Encoding::Utf8) : cp1251::decodeLines(body)).split(u'\n');
 }
 
 QString valueFor(std::uint8_t choice, QByteArrayView piece, const QStringList &lines)

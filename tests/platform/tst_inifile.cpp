@@ -73,6 +73,29 @@ private Q_SLOTS:
         QCOMPARE(dir.read(QStringLiteral("y.conf")), QByteArray("[main]\r\ntitle=\xD2\xE0\xF0\xEC\r\nname=\\#\\u03c9\r\n"));
     }
 
+    // A file of a lone line break, after a mark or not, keeps its empty
+    // line when a key is written; a file of a mark alone stays UTF-8.
+    void emptyLinesKept_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("a mark alone") << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF[main]\r\nk=\xE2\x9C\x93\r\n");
+        QTest::newRow("a mark and an empty line")
+            << QByteArray("\xEF\xBB\xBF\r\n") << QByteArray("\xEF\xBB\xBF\r\n[main]\r\nk=\xE2\x9C\x93\r\n");
+        QTest::newRow("an empty line") << QByteArray("\r\n") << QByteArray("\r\n[main]\r\nk=\\#\\u2713\r\n");
+        QTest::newRow("no bytes") << QByteArray() << QByteArray("[main]\r\nk=\\#\\u2713\r\n");
+    }
+    void emptyLinesKept()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        DataDir dir;
+        dir.write(QStringLiteral("x.conf"), before);
+        IniFile ini(dir.file(QStringLiteral("x.conf")));
+        ini.writeString(kMain, QStringLiteral("k"), QStringLiteral("✓"));
+        QCOMPARE(dir.read(QStringLiteral("x.conf")), after);
+    }
+
     void missingFileGivesDefaultAndIsNotCreated()
     {
         DataDir dir;
