@@ -1,5 +1,6 @@
 #include "editor/displaylines.h"
 
+#include "editor/monospacerows.h"
 #include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
 
@@ -97,6 +98,8 @@ DisplayLines::DisplayLines(QPlainTextEdit *pane)
     panedocument::onReplaced(*pane, this, [this](QTextDocument *document) { bind(document); });
     bind(pane->document());
 }
+
+DisplayLines::~DisplayLines() = default;
 
 void DisplayLines::bind(QTextDocument *document)
 {
@@ -209,6 +212,8 @@ int DisplayLines::countLines(const QTextBlock &block) const
         m_layout->ensureBlockLayout(block);
         return block.layout()->lineCount();
     }
+    if (const std::optional<int> rows = m_rows->rows(block.text()))
+        return *rows;
     QTextLayout layout(block);
     layout.setTextOption(m_doc->defaultTextOption());
     layout.beginLayout();
@@ -231,9 +236,10 @@ void DisplayLines::checkSettings(const QTextBlock &laidOut)
     now.flags = int(option.flags());
     now.tabStop = option.tabStopDistance();
     now.margin = m_doc->documentMargin();
-    if (now == m_settings)
+    if (now == m_settings && m_rows)
         return;
     m_settings = now;
+    m_rows = std::make_unique<MonospaceRows>(now.font, option, now.lineWidth);
     uncountAll();
 }
 

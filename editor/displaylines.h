@@ -11,7 +11,9 @@
 // class counts the rest while the program is idle, in short slices, and
 // writes the numbers into the document. It counts with a layout of its own
 // that it drops at once: the pane keeps a layout for every block it has laid
-// out, which for a large page would cost more memory than the text.
+// out, which for a large page would cost more memory than the text. Most
+// blocks of a page need no layout at all: their rows are counted by the
+// layout's rules in whole columns (see monospacerows.h).
 //
 // It also has the caret's paragraph keep its shaped glyphs, which makes
 // caret moves and repaints cheaper (see keepCaretBlockShaped).
@@ -23,8 +25,10 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
+class MonospaceRows;
 class QPlainTextDocumentLayout;
 class QPlainTextEdit;
 class QTextBlock;
@@ -36,6 +40,7 @@ public:
     // Follows the pane's document when Open replaces it (see
     // editor/panedocument.h).
     explicit DisplayLines(QPlainTextEdit *pane);
+    ~DisplayLines() override;
 
     // x = column within the displayed line, y = displayed line, both from 0.
     // A long line held as several blocks (see pagetext.h) shows each
@@ -90,6 +95,7 @@ private:
     QPlainTextDocumentLayout *m_layout;
     QTimer m_idle;
     Settings m_settings;
+    std::unique_ptr<MonospaceRows> m_rows;   // counts at m_settings
     QList<Range> m_uncounted;
     int m_blockCount = 0;
     bool m_estimated = false;
