@@ -63,6 +63,11 @@ struct IdleAfterOpen {
 // atShow: called as the clock starts, with the page on show.
 IdleAfterOpen idleAfterOpen(const Workspace &ws, const std::function<void()> &atShow = {});
 
+// Open and Replace All of the 20 MB page until nothing is left to do, the
+// caret panel exact: beside the floors of open_20mb and replace_all_20mb.
+void openIdleFigure(const Workspace &ws, QPlainTextEdit *bare);
+void replaceAllIdleFigure(const Workspace &ws, QPlainTextEdit *bare);
+
 // The journal: the interface thread's part of one write of the 20 MB page
 // beside toPlainText() of it, and the longest stall while one runs.
 void journalFigure(const Workspace &ws);

@@ -188,4 +188,40 @@ void findTypingStallFigure(const Workspace &ws)
     programBar()->dismiss();
 }
 
+// Replace All as replace_all_20mb does it, until nothing is left to do.
+void replaceAllIdleFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    const QString word = QStringLiteral("Москва"), by = QStringLiteral("Санкт-Петербург");
+    const QString page = withOccurrences(textsearch::documentText(*pane->document()), word,
+                                         QStringLiteral("сайта"), 100000);
+    pane->setPlainText(page);
+    waitForIdleLayout();
+    fillBar(word, by);
+    auto *replaceAll = programBar()->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    const Side program{[&] {
+                           if (pane->document()->isUndoAvailable())
+                               pane->undo();
+                           waitForIdleLayout();
+                       },
+                       [&] {
+                           replaceAll->click();
+                           waitForIdleLayout();
+                       }};
+    const Side floor{{},
+                     [&] {
+                         QString copy = page;
+                         copy.replace(word, by, Qt::CaseInsensitive);
+                         bare->setPlainText(copy);
+                         showNow();
+                     }};
+    const Medians m = timePair(5, program, floor);
+    const bool exact = lineCountsExact();
+    report(QStringLiteral("replace_all_20mb_idle"), m.program / m.floor, QStringLiteral("2"),
+           both(m, QStringLiteral("ms")) + (exact ? QString() : QStringLiteral("; a block's count differs from its layout")));
+    programBar()->dismiss();
+    pane->document()->setModified(true);
+}
+
 } // namespace bench

@@ -10,7 +10,8 @@
 //                                close_tag_20mb, pair_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
 //                                replace_all_20mb, find_typing_stall,
-//                                line_numbers)
+//                                line_numbers, open_20mb_idle,
+//                                replace_all_20mb_idle)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -78,6 +79,8 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"replace_all_20mb", [&] { replaceAllFigure(ws, bare); }},
         {"find_typing_stall", [&] { findTypingStallFigure(ws); }},
         {"line_numbers", [&] { lineNumberFigures(ws); }},
+        {"open_20mb_idle", [&] { openIdleFigure(ws, bare); }},
+        {"replace_all_20mb_idle", [&] { replaceAllIdleFigure(ws, bare); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

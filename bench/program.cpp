@@ -13,9 +13,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 
+#include <algorithm>
 #include <memory>
 
 namespace bench {
@@ -134,6 +137,21 @@ Side alternateKeys(QPlainTextEdit *pane, Qt::Key first, Qt::Key second)
                 QTest::keyClick(pane, (*turn)++ % 2 ? second : first);
                 showNow();
             }};
+}
+
+bool lineCountsExact()
+{
+    QTextDocument *doc = mainWindow()->RichEdit1->document();
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+    const int step = std::max(1, doc->blockCount() / 2000);
+    for (int n = 0; n < doc->blockCount(); n += step) {
+        QTextBlock b = doc->findBlockByNumber(n);
+        const int counted = b.lineCount();
+        layout->ensureBlockLayout(b);
+        if (b.layout()->lineCount() != counted)
+            return false;
+    }
+    return true;
 }
 
 } // namespace bench

@@ -50,4 +50,8 @@ void placeCaret(QPlainTextEdit *pane, int position);
 // `second` in turn, two keys that undo each other.
 Side alternateKeys(QPlainTextEdit *pane, Qt::Key first, Qt::Key second);
 
+// Whether the displayed lines the idle count wrote for the program's
+// blocks are those of the pane's own layout, for a sample over the page.
+bool lineCountsExact();
+
 } // namespace bench
