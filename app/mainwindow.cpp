@@ -5,6 +5,7 @@
 #include "app/aboutbox.h"
 #include "app/pagedocument.h"
 #include "app/pageopening.h"
+#include "app/recentfilesmenu.h"
 #include "colouring/pagecolouring.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
@@ -21,6 +22,7 @@
 #include "platform/charsetdeclaration.h"
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
+#include "platform/recentfiles.h"
 #include "platform/shellopen.h"
 #include "platform/usersettings.h"
 #include "recovery/recovery.h"
@@ -137,6 +139,9 @@ void MainWindow::setUpMenus()
     PopupMenu1->addActions({ui->N23, ui->N24, ui->N21, ui->N22, ui->N25});
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(ui->N26);
+
+    auto *recent = new RecentFilesMenu(ui->recentFiles, ui->N1);
+    connect(recent, &RecentFilesMenu::chosen, this, &MainWindow::openRecent);
 
     // The separator lines keep names of their own, like every menu item.
     const std::pair<QMenu *, std::vector<const char *>> separators[] = {
@@ -459,16 +464,43 @@ void MainWindow::openPage()
             RichEdit1->setFocus();
             return;
         }
-        const QString path = openDialog()->selectedFiles().value(0);
-        // The file is read into a document of its own before the pane is
-        // touched, so a file that cannot be read, or an Open cancelled,
-        // leaves the page as it was.
-        const auto identity = fileidentity::of(path);
-        m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this);
-        connect(m_opening.get(), &PageOpening::finished, this,
-                [this, path, identity] { finishOpening(path, identity); });
-        m_opening->start();
+        startOpening(openDialog()->selectedFiles().value(0));
     });
+}
+
+void MainWindow::openRecent(const QString &path)
+{
+    if (m_opening)
+        return;
+    guarded([&] {
+        if (!confirmDiscard()) {
+            RichEdit1->setFocus();
+            return;
+        }
+        if (!QFileInfo::exists(path)) {
+            recentfiles::remove(path);
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Тарм"),
+                            QStringLiteral("Файл %1 не найден. Он убран из списка последних файлов.")
+                                .arg(QDir::toNativeSeparators(path)),
+                            QMessageBox::Ok, this);
+            modal::exec(box);
+            RichEdit1->setFocus();
+            return;
+        }
+        startOpening(path);
+    });
+}
+
+void MainWindow::startOpening(const QString &path)
+{
+    // The file is read into a document of its own before the pane is
+    // touched, so a file that cannot be read, or an Open cancelled,
+    // leaves the page as it was.
+    const auto identity = fileidentity::of(path);
+    m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this);
+    connect(m_opening.get(), &PageOpening::finished, this,
+            [this, path, identity] { finishOpening(path, identity); });
+    m_opening->start();
 }
 
 void MainWindow::finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity)

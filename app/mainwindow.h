@@ -108,6 +108,8 @@ private:
     void setUpMenus();
     void setUpStatusBar();
     void setUpPane();
+    void openRecent(const QString &path);
+    void startOpening(const QString &path);
     void setUpRecovery();
     void setUpFindBar();
     void connectCommands();

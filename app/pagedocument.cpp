@@ -4,6 +4,7 @@
 #include "editor/pagefile.h"
 #include "platform/filekind.h"
 #include "platform/inifile.h"
+#include "platform/recentfiles.h"
 
 #include <QPlainTextEdit>
 
@@ -40,6 +41,7 @@ void PageDocument::open(const QString &path, const std::optional<fileidentity::I
     m_knownFile.remember(path, identity);
     m_pane.document()->setModified(false);
     rememberName();
+    recentfiles::add(path);
 }
 
 bool PageDocument::save(QWidget *owner)
@@ -69,6 +71,7 @@ bool PageDocument::write(const QString &path, QWidget *owner)
         return false;
     m_knownFile.remember(path, pagefile::write(path, *m_pane.document(), m_format));
     m_pane.document()->setModified(false);
+    recentfiles::add(path);
     return true;
 }
 

@@ -167,7 +167,7 @@ private Q_SLOTS:
     void menuTreeAndContextMenu()
     {
         const QString expected = QStringLiteral(
-            "Файл\n  Создать [Ctrl+N]\n  Открыть [Ctrl+O]\n  Сохранить [Ctrl+S]\n  Сохранить как...\n  -\n  Выйти\n"
+            "Файл\n  Создать [Ctrl+N]\n  Открыть [Ctrl+O]\n  Последние файлы\n  Сохранить [Ctrl+S]\n  Сохранить как...\n  -\n  Выйти\n"
             "Правка\n  Отменить [Ctrl+Z]\n  -\n  Вырезать [Ctrl+X]\n  Копировать [Ctrl+C]\n  Вставить [Ctrl+V]\n  -\n"
             "  Выделить Все [Ctrl+A]\n"
             "Вид\n  Панели инструментов\n    Стандартная\n    Форматирование\n    Основные\n    Формы\n    Примечания\n  -\n"
