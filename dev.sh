@@ -14,6 +14,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
+  libtidy-dev
   libglib2.0-dev
   fonts-liberation
   xvfb xauth xclip x11-utils openbox

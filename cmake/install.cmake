@@ -5,6 +5,7 @@
 # Layout under the prefix (freedesktop and Debian conventions):
 #   bin/tarm                               launcher (packaging/launcher.sh.in)
 #   libexec/tarm/tarm                      the program itself
+#   libexec/tarm/tarm-pagecheck            its page check's helper process
 #   share/tarm/data/                       shipped data, read-only
 #   share/tarm/data.sha256                 the shipped data's SHA-256 sums
 #   share/applications/tarm.desktop        menu entry
@@ -29,7 +30,7 @@ if(WIN32)
   # Windows: the program, its data and the licence side by side; the
   # shortcut that starts it names a writable copy of the data folder as its
   # working folder (see README).
-  install(TARGETS tarm RUNTIME DESTINATION .)
+  install(TARGETS tarm tarm-pagecheck RUNTIME DESTINATION .)
   install(DIRECTORY ${tarm_source}/data/ DESTINATION data)
   install(FILES ${tarm_source}/LICENSE DESTINATION . RENAME LICENSE.txt)
   return()
@@ -45,8 +46,9 @@ set(TARM_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tarm)
 set(tarm_file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(tarm_program_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The program.
-install(TARGETS tarm RUNTIME DESTINATION ${TARM_INSTALL_PROGRAMDIR})
+# The program, and beside it the helper it runs the page check in (it
+# looks in its own folder).
+install(TARGETS tarm tarm-pagecheck RUNTIME DESTINATION ${TARM_INSTALL_PROGRAMDIR})
 
 # The shipped data, byte for byte (Windows-1251, CR LF). Nobody but the
 # installer may write there; users work on their own copies.

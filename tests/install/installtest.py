@@ -26,6 +26,7 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 FIXED_FILES = sorted(
     ["bin/tarm",
      "libexec/tarm/tarm",
+     "libexec/tarm/tarm-pagecheck",
      "share/applications/tarm.desktop",
      "share/doc/tarm/copyright",
      "share/man/man1/tarm.1.gz",

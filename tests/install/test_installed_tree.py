@@ -50,8 +50,8 @@ class InstalledTree(unittest.TestCase):
 
     def test_only_the_installer_may_write(self):
         # The shipped data is read-only to everyone but its owner (root, in
-        # a package); the two programs are executable; no folder is open.
-        programs = {"bin/tarm", "libexec/tarm/tarm"}
+        # a package); the programs are executable; no folder is open.
+        programs = {"bin/tarm", "libexec/tarm/tarm", "libexec/tarm/tarm-pagecheck"}
         for folder, dirs, files in os.walk(self.prefix):
             for name in dirs:
                 rel = os.path.relpath(os.path.join(folder, name), self.prefix)

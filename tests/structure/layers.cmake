@@ -3,7 +3,7 @@
 # the features, app. A feature includes no other feature; only app includes
 # the features. Run with -DSOURCE_DIR=<the source tree>.
 cmake_minimum_required(VERSION 3.25)
-set(features snippets metadata stylesheet actions find colouring recovery livepreview tags)
+set(features snippets metadata stylesheet actions find colouring recovery livepreview tags pagecheck)
 set(allowed_platform platform)
 set(allowed_ui platform ui)
 set(allowed_editor platform ui editor)
