@@ -17,6 +17,8 @@
 #include "find/findbar.h"
 #include "find/gotoline.h"
 #include "livepreview/livepreview.h"
+#include "pagecheck/checklist.h"
+#include "pagecheck/checkrun.h"
 #include "metadata/metadatadialog.h"
 #include "metadata/newpage.h"
 #include "platform/charsetdeclaration.h"
@@ -96,6 +98,7 @@ MainWindow::MainWindow(const QString &dataDir)
     setUpPane();
     setUpRecovery();
     setUpFindBar();
+    setUpCheckList();
     connectCommands();
 
     // The client area below the menu is 674 x 435; the window opens in the
@@ -386,6 +389,19 @@ void MainWindow::setUpFindBar()
         connect(action, &QAction::triggered, this, run);
         addAction(action);
     }
+}
+
+void MainWindow::setUpCheckList()
+{
+    // Under the pane and the find bar, like it hidden until used.
+    m_checkList = new CheckList(RichEdit1, CheckRun::installedHelper(), ui->centralwidget);
+    ui->centralLayout->addWidget(m_checkList);
+    addActions(m_checkList->windowActions());
+}
+
+void MainWindow::checkPage()
+{
+    m_checkList->check();
 }
 
 void MainWindow::quit() { close(); }

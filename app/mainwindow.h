@@ -12,6 +12,7 @@
 #include <optional>
 
 class AboutBox;
+class CheckList;
 class ClosingTags;
 class DisplayLines;
 class EditorPane;
@@ -70,6 +71,7 @@ public:
     ScriptActionsDialog *scriptActionsDialog() const { return m_scriptActionsDialog.get(); }
     AboutBox *aboutBox() const { return m_aboutBox.get(); }
     LivePreview *livePreview() const { return m_livePreview; }
+    CheckList *checkList() const { return m_checkList; }
 
     // The named child (action, menu, button) for code that works by name.
     template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
@@ -82,6 +84,7 @@ public Q_SLOTS:
     void saveAs();
     void preview();
     void showLivePreview();
+    void checkPage();
     void quit();
 
     // Edit
@@ -112,6 +115,7 @@ private:
     void startOpening(const QString &path);
     void setUpRecovery();
     void setUpFindBar();
+    void setUpCheckList();
     void connectCommands();
     void toggleToolbarGroup(const ToolbarGroup &group);
     void restoreToolbarGroups();
@@ -139,6 +143,7 @@ private:
     Recovery *m_recovery = nullptr;
     std::unique_ptr<PageOpening> m_opening;   // an Open under way
     LivePreview *m_livePreview = nullptr;     // a child
+    CheckList *m_checkList = nullptr;
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;
