@@ -51,6 +51,7 @@ const Command kCommands[] = {
     // View and Help
     {.source = "Action4", .run = &MainWindow::preview, .button = "ToolButton5", .menuItem = "N8", .popupItem = "N26", .windowWide = true, .everyWindow = true},
     {.source = "LivePreview", .run = &MainWindow::showLivePreview, .windowWide = true, .everyWindow = true},
+    {.source = "CheckPage", .run = &MainWindow::checkPage, .windowWide = true},
     {.source = "N64", .run = &MainWindow::showHelp, .everyWindow = true},
     {.source = "N66", .run = &MainWindow::showAboutBox},
     // The other windows
