@@ -225,15 +225,7 @@ void Record::remove()
 std::vector<Record> takeAbandoned(statepaths::Folder which, statefiles::SizeCheck sized)
 {
     std::vector<Record> taken;
-    statefiles::Folder folder;
-    try {
-        folder = statefiles::open(which, false);
-    } catch (const tarm::Error &e) {
-        // Said by what is wrong alone: the folders below a refused one
-        // say it once between them.
-        statefiles::say(QStringLiteral("Сохраненное программой не используется: %1.").arg(e.text()));
-        return taken;
-    }
+    const statefiles::Folder folder = statefiles::openExisting(which);
     if (!folder.isOpen())
         return taken;
     for (const QByteArray &name : statefiles::names(folder)) {

@@ -246,12 +246,7 @@ void Writer::commit()
 QStringList recoverAbandoned()
 {
     QStringList said;
-    statefiles::Folder backup;
-    try {
-        backup = statefiles::open(statepaths::Folder::Backup, false);
-    } catch (const tarm::Error &) {
-        // Said by the look for records, which finds none.
-    }
+    const statefiles::Folder backup = statefiles::openExisting(statepaths::Folder::Backup);
     heldrecord::forEachAbandoned(statepaths::Folder::Backup, [&](QByteArrayView text) {
         const QList<QByteArray> lines = text.toByteArray().split('\n');
         if (lines.size() < 4 || lines[0].size() != 2 + kUntilWidth)

@@ -188,6 +188,18 @@ Folder open(statepaths::Folder which, bool make)
     return folder;
 }
 
+Folder openExisting(statepaths::Folder which)
+{
+    try {
+        return open(which, false);
+    } catch (const tarm::Error &e) {
+        // Said by what is wrong alone: the folders below a refused one say
+        // it once between them.
+        say(QStringLiteral("Сохраненное программой не используется: %1.").arg(e.text()));
+        return {};
+    }
+}
+
 QList<QByteArray> names(const Folder &folder)
 {
     QList<QByteArray> out;
@@ -236,6 +248,20 @@ int openTrusted(const Folder &folder, const QByteArray &name, int flags, SizeChe
             .arg(QFile::decodeName(folder.nativePathOf(name)), QString::fromUtf8(why)));
     errno = EPERM;
     return -1;
+}
+
+std::optional<QByteArray> readFile(statepaths::Folder which, const QByteArray &name, SizeCheck sized)
+{
+    const Folder folder = openExisting(which);
+    const int fd = folder.isOpen() ? openTrusted(folder, name, O_RDONLY, sized) : -1;
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 void writeFile(statepaths::Folder which, const QByteArray &name, QByteArrayView bytes)

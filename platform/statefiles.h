@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace statefiles {
 
@@ -64,6 +65,9 @@ private:
 // folder at fault and says why ("папка %s принадлежит другому
 // пользователю", or the input/output text of a failure).
 Folder open(statepaths::Folder which, bool make = true);
+// For reading what is there: the folder when it is there and may be used;
+// otherwise a Folder that is not open, after saying why when it is there.
+Folder openExisting(statepaths::Folder which);
 
 // The names of the folder's entries, without "." and "..".
 QList<QByteArray> names(const Folder &folder);
@@ -74,6 +78,11 @@ QList<QByteArray> names(const Folder &folder);
 // Returns the descriptor, or -1: with errno ENOENT when there is no such
 // file, otherwise after saying why the file is left alone.
 int openTrusted(const Folder &folder, const QByteArray &name, int flags, SizeCheck sized);
+
+// The bytes of the file name of the folder, read through openTrusted:
+// nothing when there is no such file or folder, or when it may not be
+// believed (then said).
+std::optional<QByteArray> readFile(statepaths::Folder folder, const QByteArray &name, SizeCheck sized);
 
 // Writes bytes as the file name of the folder (made when missing), made
 // anew and readable by the user alone, never through a link or another

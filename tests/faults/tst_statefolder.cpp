@@ -377,6 +377,59 @@ private Q_SLOTS:
         QCOMPARE(mainWindow()->RichEdit1->toPlainText(), page);
     }
 
+    // Any other file the program keeps there (a list, a page for the
+    // browser) is read only when it may be believed, and written anew,
+    // never through what was put in its place.
+    void otherFilesOfTheStateFolder_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("a link to a page of the user's") << "link" << "это символическая ссылка";
+        QTest::newRow("another user's file") << "theirs" << "он принадлежит другому пользователю";
+        QTest::newRow("a file others may read") << "0644" << "его могут читать или менять другие пользователи";
+        QTest::newRow("a file larger than its kind") << "large" << "он больше, чем может быть такой файл";
+    }
+    void otherFilesOfTheStateFolder()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, why);
+        if (planted == u"theirs" && needsRoot())
+            QSKIP("making files of another user (nobody) needs root");
+        makeOwn(Folder::State, 0700);
+        DataDir pages;
+        pages.write(QStringLiteral("page.html"), kPageText);
+        const QString path = filePath(Folder::State, QStringLiteral("list"));
+        if (planted == u"link") {
+            QVERIFY(QFile::link(pages.file(QStringLiteral("page.html")), path));
+        } else if (planted == u"theirs") {
+            QCOMPARE(::chmod(QFile::encodeName(statepaths::folder()).constData(), 0777), 0);
+            QVERIFY(plantAsNobody(path, kTheirText));
+        } else if (planted == u"0644") {
+            writeOwn(path, kTheirText);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (planted == u"large") {
+            writeOwn(path, QByteArray(statefiles::kRecordLimit + 1, 'x'));
+        }
+        QStringList said;
+        statefiles::setNoticeHandler([&said](const QString &text) { said << text; });
+        QCOMPARE(statefiles::readFile(Folder::State, "list", statefiles::recordSized), std::optional<QByteArray>());
+        QStringList expected;
+        if (planted == u"theirs")
+            expected << narrowed(statepaths::folder());
+        if (!why.isEmpty())
+            expected << notTrusted(path, why.toUtf8().constData());
+        QCOMPARE(said, expected);
+
+        statefiles::writeFile(Folder::State, "list", "the program's own list");
+        QCOMPARE(pages.read(QStringLiteral("page.html")), kPageText);
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(statefiles::readFile(Folder::State, "list", statefiles::recordSized),
+                 std::optional<QByteArray>("the program's own list"));
+        QCOMPARE(said, expected);
+    }
+
     // A folder of the state folder that is another user's, or a link, or
     // no folder, is not used: nothing is written into it, and journaling
     // and saves in place say which folder and why. The user's own, open to
