@@ -11,9 +11,10 @@
 // longer than the screen is held in pieces of a few thousand characters
 // from the start (Open fills them in so), and the toolkit's word wrapping,
 // whose time grows with the square of a block without blanks, costs little
-// on a piece. A key in the middle of a blank-free block took, wrapped at
-// words (anywhere): 1.9 ms (1.7) at 4 K, 6.9 ms (4.0) at 16 K, the longest
-// a block gets, and 53 ms (9) at 64 K.
+// on a piece. A key in the middle of a blank-free block costs, wrapped at
+// words, about as much as wrapped anywhere at 4 K, nearly twice as much at 16 K,
+// the longest a block gets, and six times as much at 64 K (the bench's
+// long_line_key measures the key in a piece).
 
 EditorPane::EditorPane(QWidget *parent)
     : QPlainTextEdit(parent)

@@ -26,9 +26,9 @@ Pattern::Pattern(const QString &text, const Options &options)
     : m_text(text), m_options(options)
 {
     // Plain text matching case off goes through the expression too: PCRE2's
-    // compiled search took 16 ms over the 20 MB page where
-    // QStringView::indexOf took 24 ms for a long word and 70 ms for two
-    // letters, as typing starts with.
+    // compiled search is faster over a big page than
+    // QStringView::indexOf, by half for a long word and by four times for
+    // two letters, as typing starts with (the bench's find_20mb).
     if (!usesExpression() && options.matchCase) {
         m_spansLines = text.contains(u'\n');
         return;

@@ -2,8 +2,9 @@
 // The application's style: the one the toolkit would use, with its own
 // pictures for the buttons that open a menu bar's or a toolbar's hidden
 // items. The toolkit keeps those pictures as PNG files, and the first PNG it
-// decodes makes it load every image plugin it has (about 2 ms at start-up,
-// for a button that is seldom shown); these are drawn instead.
+// decodes makes it load every image plugin it has (a cost the bench's
+// startup figure shows, for a button that is seldom shown); these are drawn
+// instead.
 
 #include <QProxyStyle>
 

@@ -9,8 +9,8 @@
 // the order red, green, blue, alpha, premultiplied: the program uses them in
 // place. Loading an SVG would cost the SVG plugin and a parse of every file
 // before the window can show; a PNG would cost the toolkit's search through
-// every image plugin it has, which loads them all (about 2 ms), and then a
-// decoding.
+// every image plugin it has, which loads them all (see the bench's startup
+// figure), and then a decoding.
 
 #include <QFile>
 #include <QImage>
