@@ -148,7 +148,7 @@ void MainWindow::setUpMenus()
 
     // The separator lines keep names of their own, like every menu item.
     const std::pair<QMenu *, std::vector<const char *>> separators[] = {
-        {ui->N1, {"N4"}}, {ui->N6, {"N14", "N15"}}, {ui->N18, {"N29"}},
+        {ui->N1, {"N4"}}, {ui->N6, {"N14", "N15", "closeTagsSeparator"}}, {ui->N18, {"N29"}},
         {ui->N35, {"N43", "N45"}}, {ui->N20, {"N58", "N61"}}, {ui->N55, {"N65"}},
         {PopupMenu1, {"N27"}}};
     for (const auto &[menu, names] : separators) {
@@ -223,6 +223,14 @@ void MainWindow::setUpPane()
     connect(ui->showLineNumbers, &QAction::toggled, this, [this, numbersKey](bool on) {
         RichEdit1->setLineNumbersShown(on);
         usersettings::setFlag(numbersKey, on);
+    });
+    // So are the closing tags.
+    const QString closeTagsKey = QStringLiteral("edit/closeTags");
+    ui->closeTags->setChecked(usersettings::flag(closeTagsKey, true));
+    m_closingTags->setEnabled(ui->closeTags->isChecked());
+    connect(ui->closeTags, &QAction::toggled, this, [this, closeTagsKey](bool on) {
+        m_closingTags->setEnabled(on);
+        usersettings::setFlag(closeTagsKey, on);
     });
     RichEdit1->setFocus();
     setFocusProxy(RichEdit1);

@@ -2,11 +2,14 @@
 // and ">", by the rules a browser builds the page's tree with; one Ctrl+Z
 // leaves "</" as typed, and the switch turns it off.
 
+#include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "support/testsupport.h"
 #include "tags/closingtags.h"
-#include "tags/openelements.h"
 
+#include <QAction>
 #include <QPlainTextDocumentLayout>
+#include <QSettings>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -133,6 +136,42 @@ private Q_SLOTS:
         QCOMPARE(pane.toPlainText(), QStringLiteral("<p>ab</"));
         QTest::keyClick(&pane, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(pane.toPlainText(), QStringLiteral("<p>ab</p>"));
+    }
+
+    // "Правка › Закрывать теги" turns it off and on, and the choice is the
+    // user's own: kept in tarm.conf of the configuration folder, read by
+    // the next start.
+    void switchInTheEditMenu()
+    {
+        testsupport::DataDir dir(true);
+        const auto typeOver = [](MainWindow *window) {
+            QTest::keyClick(window->RichEdit1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(window->RichEdit1, QStringLiteral("<b>x</"));
+            return window->RichEdit1->toPlainText();
+        };
+        {
+            testsupport::Program program;
+            MainWindow *window = testsupport::mainWindow();
+            QAction *item = window->control<QAction>(QStringLiteral("closeTags"));
+            QVERIFY(item);
+            QCOMPARE(item->text(), QStringLiteral("Закрывать теги"));
+            QVERIFY(item->isChecked());
+            QCOMPARE(typeOver(window), QStringLiteral("<b>x</b>"));
+            item->trigger();
+            QCOMPARE(typeOver(window), QStringLiteral("<b>x</"));
+        }
+        const QString conf = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/tarm/tarm.conf");
+        QCOMPARE(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("edit/closeTags")).toBool(), false);
+        {
+            testsupport::Program program;
+            MainWindow *window = testsupport::mainWindow();
+            QAction *item = window->control<QAction>(QStringLiteral("closeTags"));
+            QVERIFY(!item->isChecked());
+            QCOMPARE(typeOver(window), QStringLiteral("<b>x</"));
+            item->trigger();
+            QCOMPARE(typeOver(window), QStringLiteral("<b>x</b>"));
+        }
+        QCOMPARE(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("edit/closeTags")).toBool(), true);
     }
 };
 
