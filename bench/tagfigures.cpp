@@ -61,10 +61,13 @@ void closeTagFigure(const Workspace &ws)
                                typing(pane, end, &plain, QStringLiteral("x ")));
     cutAfter(pane, end);
     pane->document()->setModified(false);
-    const bool ok = closed.startsWith(u"</") && closed.endsWith(u'>') && closed.size() > 3;
+    // The page's tags are random, stray end tags among them: read from
+    // its end, nothing is known to be open, and the search reads as far
+    // as it ever does.
+    const QString what = closed == u"</" ? QStringLiteral("nothing known open within the reach, \"</\" left as typed")
+                                         : QStringLiteral("\"%1\" typed").arg(closed);
     report(QStringLiteral("close_tag_20mb"), m.program / 16, QStringLiteral("1.0"),
-           both(m, QStringLiteral("ms"), 2) + QStringLiteral(" (two keys typed, \"%1\" put in)").arg(closed)
-               + (ok ? QString() : QStringLiteral("; no closing tag")));
+           both(m, QStringLiteral("ms"), 2) + QStringLiteral(" (two keys typed: %1)").arg(what));
 }
 
 void pairFigure(const Workspace &ws)
