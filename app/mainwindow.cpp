@@ -46,6 +46,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,6 +54,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,9 +180,25 @@ void MainWindow::setUpStatusBar()
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
+        // A label's size hint lays its text out, and measuring every hint of
+        // the window that way took a tenth of the start-up, their advances
+        // still half of that. Only the texts near the longest in characters
+        // are measured (one two thirds as long would need letters half as
+        // wide again on average to be wider), and the widest of them laid
+        // out.
+        QStringList texts = longest[i];
+        std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        const QFontMetrics metrics(m_panels[i]->font());
+        QList<std::pair<int, QString>> byAdvance;
+        for (const QString &text : texts) {
+            if (text.size() * 3 < texts.first().size() * 2)
+                break;
+            byAdvance.append({metrics.horizontalAdvance(text), text});
+        }
+        std::sort(byAdvance.begin(), byAdvance.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         int width = designWidths[i];
-        for (const QString &text : longest[i]) {
-            m_panels[i]->setText(text);
+        for (qsizetype k = 0; k < std::min<qsizetype>(byAdvance.size(), 3); ++k) {
+            m_panels[i]->setText(byAdvance[k].second);
             width = std::max(width, m_panels[i]->sizeHint().width());
         }
         m_panels[i]->clear();
