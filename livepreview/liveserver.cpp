@@ -1,5 +1,6 @@
 #include "livepreview/liveserver.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -131,9 +132,15 @@ bool LiveServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     if (!readsOnly(request))
         return false;
     if (path == m_tree.pageAddress()) {
+        // From a buffer sharing the bytes, which the responder hands to the
+        // socket a piece at a time: a 20 MB page written at once was copied
+        // into the socket's buffer in one go while the window waited.
+        auto *bytes = new QBuffer;
+        bytes->setData(m_page);
+        bytes->open(QIODevice::ReadOnly);
         makeResponder(request, socket)
-            .write(m_page, {{"Content-Type", "text/html"}, {"Cache-Control", "no-store"},
-                            {"X-Content-Type-Options", "nosniff"}});
+            .write(bytes, {{"Content-Type", "text/html"}, {"Cache-Control", "no-store"},
+                           {"X-Content-Type-Options", "nosniff"}});
         return true;
     }
     const std::optional<QString> file = m_tree.fileFor(path);
