@@ -60,6 +60,9 @@ Bool TIDY_CALL onMessage(TidyMessage message)
 
 int main()
 {
+    // Each message goes out as it is found: the first ones show while Tidy
+    // reads on through a big page.
+    std::setvbuf(stdout, nullptr, _IOLBF, 1 << 16);
     std::vector<unsigned char> page;
     unsigned char chunk[1 << 16];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
