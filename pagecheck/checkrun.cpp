@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <csignal>
 #endif
@@ -49,10 +51,27 @@ CheckRun::CheckRun(const QString &helper, QByteArray page, QObject *parent)
         read();
         end(status == QProcess::CrashExit || code != 0 ? Outcome::Crashed : Outcome::Done);
     });
+    // Handed to the pipe a piece at a time as it takes them, while the
+    // window goes on: given at once, a 20 MB page was copied into the
+    // process's buffer in one turn of the event loop.
+    m_page = std::move(page);
+    connect(m_process, &QProcess::bytesWritten, this, &CheckRun::writeMore);
+    connect(m_process, &QProcess::started, this, &CheckRun::writeMore);
     m_process->start(QIODevice::ReadWrite);
-    // Written as the pipe takes it, while the window goes on.
-    m_process->write(page);
-    m_process->closeWriteChannel();
+}
+
+void CheckRun::writeMore()
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    if (m_written >= m_page.size() || m_process->bytesToWrite() > 0)
+        return;
+    const qsizetype size = std::min(kPiece, m_page.size() - m_written);
+    m_process->write(m_page.constData() + m_written, size);
+    m_written += size;
+    if (m_written >= m_page.size()) {
+        m_process->closeWriteChannel();
+        m_page.clear();
+    }
 }
 
 CheckRun::~CheckRun()
@@ -71,19 +90,27 @@ QString CheckRun::installedHelper()
 
 void CheckRun::read()
 {
+    // Past the ones kept, a message is only counted, so a page with a
+    // million of them costs a count of line ends.
+    if (m_messages.size() >= kKept) {
+        const QByteArray more = m_process->readAllStandardOutput();
+        m_dropped += more.count('\n');
+        return;
+    }
     m_pending += m_process->readAllStandardOutput();
     qsizetype from = 0;
     const qsizetype before = m_messages.size();
-    for (qsizetype end; (end = m_pending.indexOf('\n', from)) >= 0; from = end + 1) {
+    for (qsizetype end; m_messages.size() < kKept && (end = m_pending.indexOf('\n', from)) >= 0; from = end + 1) {
         CheckMessage message;
         if (!parse(QByteArrayView(m_pending).sliced(from, end - from), message))
             continue;
-        if (m_messages.size() < kKept)
-            m_messages << message;
-        else
-            ++m_dropped;
+        m_messages << message;
     }
     m_pending.remove(0, from);
+    if (m_messages.size() >= kKept) {
+        m_dropped += m_pending.count('\n');
+        m_pending.clear();
+    }
     if (m_messages.size() != before)
         Q_EMIT arrived();
 }

@@ -46,9 +46,12 @@ Q_SIGNALS:
 
 private:
     void read();
+    void writeMore();
     void end(Outcome outcome);
 
     QProcess *m_process;   // a child
+    QByteArray m_page;     // what is still to be written
+    qsizetype m_written = 0;
     QByteArray m_pending;  // the start of a line not yet whole
     QList<CheckMessage> m_messages;
     qsizetype m_dropped = 0;
