@@ -159,26 +159,7 @@ void findTypingStallFigure(const Workspace &ws)
     // a search and some farther; the page has the first of them near the
     // top and the last ones nowhere, so those searches read all of it.
     const QString letters = QStringLiteral("заключ");
-    const int gaps[] = {90, 220, 120, 260, 180, 400};
-    StallProbe probe;
-    QEventLoop loop;
-    int typed = 0;
-    QTimer typist;
-    typist.setSingleShot(true);
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        if (typed == letters.size()) {
-            loop.quit();
-            return;
-        }
-        const QString letter(letters.at(typed));
-        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, letter, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, letter, Qt::NoModifier);
-        typist.start(gaps[typed++]);
-    });
-    probe.start();
-    typist.start(50);
-    loop.exec();
-    const double longest = probe.longestMs();
+    const double longest = typeWithPauses(field, letters, {90, 220, 120, 260, 180, 400});
     const bool searched = field->text() == letters && mainWindow()->panelText(0) == QStringLiteral("Не найдено");
     report(QStringLiteral("find_typing_stall"), longest / 50, QStringLiteral("1.0"),
            QStringLiteral("longest stall %1 ms while typing \"%2\" in the find field")

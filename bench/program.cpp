@@ -11,6 +11,8 @@
 #include "colouring/pagecolouring.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPlainTextDocumentLayout>
@@ -152,6 +154,29 @@ bool lineCountsExact()
             return false;
     }
     return true;
+}
+
+double typeWithPauses(QWidget *target, const QString &letters, const QList<int> &gaps)
+{
+    StallProbe probe;
+    QEventLoop loop;
+    qsizetype typed = 0;
+    QTimer typist;
+    typist.setSingleShot(true);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (typed == letters.size()) {
+            loop.quit();
+            return;
+        }
+        const QString letter(letters.at(typed));
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, letter, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, letter, Qt::NoModifier);
+        typist.start(gaps.value(typed++, 100));
+    });
+    probe.start();
+    typist.start(50);
+    loop.exec();
+    return probe.longestMs();
 }
 
 } // namespace bench

@@ -5,6 +5,7 @@
 
 #include "bench/measure.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,7 @@ class DisplayLines;
 class MainWindow;
 class PageColouring;
 class QPlainTextEdit;
+class QWidget;
 
 namespace bench {
 
@@ -53,5 +55,9 @@ Side alternateKeys(QPlainTextEdit *pane, Qt::Key first, Qt::Key second);
 // Whether the displayed lines the idle count wrote for the program's
 // blocks are those of the pane's own layout, for a sample over the page.
 bool lineCountsExact();
+
+// Types the letters into the widget as key presses, letter i followed by
+// a pause of gaps[i] ms; the longest the window went unanswered meanwhile.
+double typeWithPauses(QWidget *target, const QString &letters, const QList<int> &gaps);
 
 } // namespace bench
