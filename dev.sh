@@ -95,7 +95,7 @@ case "${1:-}" in
   bench)
     install_packages
     build "$root/build-release" Release
-    "$root/build-release/bench/tarm_bench"
+    "$root/build-release/app/tarm_bench"
     ;;
   *)
     echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]|ci" >&2

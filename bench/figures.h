@@ -39,6 +39,12 @@ void maxStallFigure(const Workspace &ws);
 void findFigure(const Workspace &ws);
 void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare);
 void findTypingStallFigure(const Workspace &ws);
+// The live preview: an edit to the served bytes beside encoding as Save
+// does, and the longest stall while typing with a browser connected; the
+// page check's first message and the longest stall until it.
+void liveUpdateFigure(const Workspace &ws);
+void liveTypingStallFigure(const Workspace &ws);
+void checkFigure(const Workspace &ws);
 // key_with_numbers, scroll_with_numbers: the gutter shown beside hidden.
 void lineNumberFigures(const Workspace &ws);
 

@@ -11,7 +11,8 @@
 //                                journal_20mb, max_stall_journal, find_20mb,
 //                                replace_all_20mb, find_typing_stall,
 //                                line_numbers, open_20mb_idle,
-//                                replace_all_20mb_idle)
+//                                replace_all_20mb_idle, live_update_20mb,
+//                                live_typing_stall, check_20mb)
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -81,6 +82,9 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"line_numbers", [&] { lineNumberFigures(ws); }},
         {"open_20mb_idle", [&] { openIdleFigure(ws, bare); }},
         {"replace_all_20mb_idle", [&] { replaceAllIdleFigure(ws, bare); }},
+        {"live_update_20mb", [&] { liveUpdateFigure(ws); }},
+        {"live_typing_stall", [&] { liveTypingStallFigure(ws); }},
+        {"check_20mb", [&] { checkFigure(ws); }},
     };
     for (const auto &[name, run] : figures) {
         if (only.isEmpty() || only.contains(QLatin1String(name)))

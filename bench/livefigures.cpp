@@ -1,0 +1,174 @@
+// The live preview and the page check on the 20 MB page: an edit's way to
+// the served bytes beside encoding the page as Save does, the longest the
+// window goes unanswered while typing with a browser connected, and the
+// time to the check's first message with the longest stall meanwhile.
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/program.h"
+
+#include "app/mainwindow.h"
+#include "editor/editorpane.h"
+#include "editor/pagefile.h"
+#include "livepreview/livepreview.h"
+#include "livepreview/liveserver.h"
+#include "pagecheck/checklist.h"
+#include "platform/shellopen.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace bench {
+
+namespace {
+
+// Ctrl+F5 with the browser's start answered here: the server runs.
+LivePreview *startLive()
+{
+    shellopen::setHandlerForTests([](const QString &) {});
+    mainWindow()->control<QAction>(QStringLiteral("LivePreview"))->trigger();
+    shellopen::setHandlerForTests({});
+    return mainWindow()->livePreview();
+}
+
+// What a browser does: visits the entry (for the cookie), keeps the web
+// socket open and fetches the page whenever it is told of a new version.
+class BrowserStandIn : public QObject {
+public:
+    explicit BrowserStandIn(LiveServer *server) : m_server(server)
+    {
+        QFile entry(LivePreview::entryFile());
+        entry.open(QIODevice::ReadOnly);
+        const QString target = QRegularExpression(QStringLiteral("url=(http://[^\"]*)\""))
+                                   .match(QString::fromUtf8(entry.readAll())).captured(1);
+        std::unique_ptr<QNetworkReply> entered(m_network.get(QNetworkRequest(QUrl(target))));
+        QEventLoop loop;
+        QObject::connect(entered.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!entered->isFinished())
+            loop.exec();
+        const QUrl page(server->origin() + server->tree().pageAddress());
+        QByteArray cookie;
+        for (const QNetworkCookie &c : m_network.cookieJar()->cookiesForUrl(page))
+            cookie = c.toRawForm(QNetworkCookie::NameAndValueOnly);
+        QNetworkRequest upgrade(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(server->port()).arg(LiveServer::socketPath())));
+        upgrade.setRawHeader("Cookie", cookie);
+        upgrade.setRawHeader("Origin", server->origin().toLatin1());
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, this, [this, page] {
+            QNetworkReply *reply = m_network.get(QNetworkRequest(page));
+            QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
+                m_fetched += reply->readAll().size() > 0;
+                reply->deleteLater();
+            });
+        });
+        m_socket.open(upgrade);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_server->browserCount() == 0 && waited.elapsed() < 10000)
+            QTest::qWait(5);
+    }
+    bool connected() const { return m_server->browserCount() > 0; }
+    int fetched() const { return m_fetched; }
+
+private:
+    LiveServer *m_server;
+    QNetworkAccessManager m_network;
+    QWebSocket m_socket;
+    int m_fetched = 0;
+};
+
+} // namespace
+
+void liveUpdateFigure(const Workspace &ws)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    LivePreview *live = startLive();
+    int sent = 0;
+    QObject::connect(live, &LivePreview::sent, live, [&] { ++sent; });
+    // Each round: a letter typed at the top, then the text sent at once
+    // (as the quiet time after the last key ends), never within 100 ms of
+    // the one before.
+    const Side program{[&] {
+                           QTextCursor(pane->document()).insertText(QStringLiteral("x"));
+                           QTest::qWait(110);
+                       },
+                       [&] { live->pageReplaced(); }};
+    const Side floor{{}, [&] { pagefile::bytes(ws.pagePath, *pane->document()); }};
+    const Medians m = timePair(9, program, floor);
+    const bool served = sent >= 9;
+    report(QStringLiteral("live_update_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+           both(m, QStringLiteral("ms")) + (served ? QString() : QStringLiteral("; not every edit was served")));
+    pane->document()->setModified(true);   // the next figure opens the page again
+}
+
+void liveTypingStallFigure(const Workspace &ws)
+{
+    showInProgram(ws.pagePath);
+    EditorPane *pane = mainWindow()->RichEdit1;
+    LivePreview *live = startLive();
+    BrowserStandIn browser(live->server());
+    placeCaret(pane, 0);
+    // Letters as a user types them, some closer than the quiet time that
+    // sends the text and some farther, so several versions are sent and
+    // fetched while typing goes on.
+    const QString letters = QStringLiteral("заключение");
+    const double longest = typeWithPauses(pane, letters, {90, 220, 120, 260, 180, 400, 60, 300, 140, 500});
+    report(QStringLiteral("live_typing_stall"), longest / 50, QStringLiteral("1.0"),
+           QStringLiteral("longest stall %1 ms while typing \"%2\", %3 versions fetched by the browser")
+               .arg(longest, 0, 'f', 1)
+               .arg(letters)
+               .arg(browser.fetched())
+               + (browser.connected() ? QString() : QStringLiteral("; no browser connected")));
+    pane->document()->setModified(true);
+}
+
+void checkFigure(const Workspace &ws)
+{
+    showInProgram(ws.pagePath);
+    CheckList *list = mainWindow()->checkList();
+    QList<double> firsts, stalls;
+    bool listed = true;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        StallProbe probe;
+        QEventLoop loop;
+        double first = 0;
+        QTimer watch;
+        // The list's first line, looked for on every turn of the loop.
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (list->list()->count() > 0) {
+                first = double(clock.nsecsElapsed()) / 1e6;
+                loop.quit();
+            }
+        });
+        QObject::connect(list, &CheckList::finished, &loop, &QEventLoop::quit);
+        probe.start();
+        clock.start();
+        mainWindow()->control<QAction>(QStringLiteral("CheckPage"))->trigger();
+        watch.start(0);
+        loop.exec();
+        stalls << probe.longestMs();
+        firsts << first;
+        listed = listed && first > 0;
+        list->dismiss();
+    }
+    const double stall = median(stalls);
+    report(QStringLiteral("check_20mb"), stall / 50, QStringLiteral("1.0"),
+           QStringLiteral("first message after %1 ms, longest stall %2 ms")
+                   .arg(median(firsts), 0, 'f', 1)
+                   .arg(stall, 0, 'f', 1)
+               + (listed ? QString() : QStringLiteral("; no message was listed")));
+}
+
+} // namespace bench
