@@ -2,6 +2,7 @@
 // whole file for the settings of a worked example, and the lines a single
 // block gives for values at their edges.
 #include "stylesheet/cssgen.h"
+#include "workedexample.h"
 
 #include <QtTest>
 
@@ -33,23 +34,7 @@ private slots:
             block("Arial, Helvetica, sans-serif", "small", ";", "normal", "normal", ";", "#FF0000", "line-through"),
             block("Georgia, Times New Roman, Times, serif", "x-large", ";", "oblique", "20", "px;", "#FF6600", ""),
         };
-        const QByteArray expected =
-            "BODY { font-family:Verdana, Arial, Helvetica, sans-serif; font-size:12px;\r\n"
-            "font-style:normal; line-height:normal;color:#000000;\r\n"
-            "text-decoration:none}\r\n"
-            "A { font-family:Arial, Helvetica, sans-serif; font-size:10px;\r\n"
-            "font-style:normal; line-height:14px;color:#0000FF;\r\n"
-            "text-decoration:underline}\r\n"
-            "A:visited { font-family:Arial, Helvetica, sans-serif; font-size:10px;\r\n"
-            "font-style:italic; line-height:normal;color:#800080;\r\n"
-            "text-decoration:underline}\r\n"
-            "A:active { font-family:Arial, Helvetica, sans-serif; font-size:small;\r\n"
-            "font-style:normal; line-height:normal;color:#FF0000;\r\n"
-            "text-decoration:line-through}\r\n"
-            "A:hover { font-family:Georgia, Times New Roman, Times, serif; font-size:x-large;\r\n"
-            "font-style:oblique; line-height:20px;color:#FF6600;\r\n"
-            "text-decoration:}\r\n";
-        QCOMPARE(cssgen::styleSheet(blocks), expected);
+        QCOMPARE(cssgen::styleSheet(blocks), workedexample::kFile);
     }
 
     void firstBlock_data()

@@ -3,6 +3,7 @@
 // earlier target when the save dialog is cancelled, and the failures.
 
 #include "styledialog.h"
+#include "workedexample.h"
 #include "support/testsupport.h"
 
 #include "platform/atomicfile.h"
@@ -140,23 +141,7 @@ private Q_SLOTS:
         script.then(chooseFile(dir->file("example.css")));
         click("BitBtn1");
 
-        const QByteArray expected =
-            "BODY { font-family:Verdana, Arial, Helvetica, sans-serif; font-size:12px;\r\n"
-            "font-style:normal; line-height:normal;color:#000000;\r\n"
-            "text-decoration:none}\r\n"
-            "A { font-family:Arial, Helvetica, sans-serif; font-size:10px;\r\n"
-            "font-style:normal; line-height:14px;color:#0000FF;\r\n"
-            "text-decoration:underline}\r\n"
-            "A:visited { font-family:Arial, Helvetica, sans-serif; font-size:10px;\r\n"
-            "font-style:italic; line-height:normal;color:#800080;\r\n"
-            "text-decoration:underline}\r\n"
-            "A:active { font-family:Arial, Helvetica, sans-serif; font-size:small;\r\n"
-            "font-style:normal; line-height:normal;color:#FF0000;\r\n"
-            "text-decoration:line-through}\r\n"
-            "A:hover { font-family:Georgia, Times New Roman, Times, serif; font-size:x-large;\r\n"
-            "font-style:oblique; line-height:20px;color:#FF6600;\r\n"
-            "text-decoration:}\r\n";
-        QCOMPARE(bytesOf(dir->file("example.css")), expected);
+        QCOMPARE(bytesOf(dir->file("example.css")), workedexample::kFile);
         QCOMPARE(script.shown(), QStringList{"Сохранение..."});
         QVERIFY(!mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList{"example.css"});
