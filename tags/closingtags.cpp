@@ -4,7 +4,6 @@
 #include "tags/openelements.h"
 #include "tags/pagetags.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -38,7 +37,7 @@ QString ClosingTags::closingName(const QTextDocument &document, int position, in
 
 bool ClosingTags::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_pane || event->type() != QEvent::KeyPress || m_typing || !m_enabled || m_pane->isReadOnly())
+    if (watched != m_pane || event->type() != QEvent::KeyPress || !m_enabled || m_pane->isReadOnly())
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->text() != u"/" || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -48,11 +47,10 @@ bool ClosingTags::eventFilter(QObject *watched, QEvent *event)
         || m_pane->document()->characterAt(caret.position() - 1) != u'<'
         || filekind::of(m_fileName()) != filekind::Kind::Page)
         return false;
-    // The slash goes in as the pane types it; the name after it, as an
-    // edit of its own.
-    m_typing = true;
-    QCoreApplication::sendEvent(m_pane, event);
-    m_typing = false;
+    // The slash goes in as the pane types it, handed to the pane itself
+    // so that no filter sees the key twice; the name after it, as an edit
+    // of its own.
+    static_cast<QObject *>(m_pane)->event(event);
     QTextCursor after = m_pane->textCursor();
     const QString name = closingName(*m_pane->document(), after.position());
     if (!name.isEmpty()) {

@@ -37,5 +37,4 @@ private:
     QPlainTextEdit *m_pane;
     std::function<QString()> m_fileName;
     bool m_enabled = true;
-    bool m_typing = false;
 };
