@@ -75,7 +75,7 @@ void Incoming::moveTo(QThread *thread)
     m_document->moveToThread(thread);
 }
 
-void Incoming::fill(const QString &text)
+bool Incoming::fill(const QString &text, const std::function<bool()> &stopped)
 {
     // A block alone in the document is laid out at once as it changes: a
     // text that makes one block (one line, not cut in pieces) is left to
@@ -83,9 +83,9 @@ void Incoming::fill(const QString &text)
     if (!text.contains(u'\n') && !pagetext::hasLongLine(text)) {
         m_onHome = text;
         m_fillOnHome = true;
-        return;
+        return true;
     }
-    pagetext::fill(*m_document, text);
+    return pagetext::fill(*m_document, text, stopped);
 }
 
 void Incoming::sendHome()

@@ -38,8 +38,8 @@ public:
     // Hands the document to the thread that fills it.
     void moveTo(QThread *thread);
     // On that thread: the page's text (lines separated by '\n') in place of
-    // the document's, with pagetext::fill.
-    void fill(const QString &text);
+    // the document's, with pagetext::fill; false when `stopped` ended it.
+    bool fill(const QString &text, const std::function<bool()> &stopped = {});
     // On that thread, filled or not: the document back to the pane's.
     void sendHome();
 

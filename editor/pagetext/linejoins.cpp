@@ -3,6 +3,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 // Which block formats carry the mark is read from the document's format
 // collection, so that a page with no joins costs one look at a handful of
 // formats, not a walk over its blocks.
@@ -70,27 +72,96 @@ Cut cut(const QString &text)
     return out;
 }
 
-void fill(QTextDocument &document, const QString &text)
+namespace {
+
+// The text goes in a slice at a time, so that a fill can be stopped soon;
+// a slice of empty lines is as many blocks, about 60 ms of them.
+constexpr qsizetype kSlice = 1 << 18;
+
+// Where the slices of the text end, each just after a line end or at a
+// join, the last at the text's end. Each slice holds a line end or a join:
+// it changes the block count, which the layout takes without laying out
+// the block the text went into (on a thread of the filler's, whose fonts
+// go with it).
+std::vector<qsizetype> sliceEnds(QStringView text, const std::vector<qsizetype> &cuts)
+{
+    const qsizetype size = text.size();
+    const qsizetype lastBreak = std::max(text.lastIndexOf(u'\n') + 1, cuts.empty() ? 0 : cuts.back());
+    std::vector<qsizetype> ends;
+    auto cut = cuts.begin();
+    for (qsizetype from = 0; from < size;) {
+        const qsizetype target = std::min(size, from + kSlice);
+        qsizetype end = text.sliced(from, target - from).lastIndexOf(u'\n');
+        end = end < 0 ? from : from + end + 1;
+        while (cut != cuts.end() && *cut <= target) {
+            end = std::max(end, *cut);
+            ++cut;
+        }
+        if (end <= from || end >= lastBreak)
+            end = size;
+        ends.push_back(end);
+        from = end;
+    }
+    return ends;
+}
+
+} // namespace
+
+bool fill(QTextDocument &document, const QString &text, const std::function<bool()> &stopped)
 {
     keep(&document);
-    // The text goes in once, with a paragraph separator at every join, and
-    // the blocks after them are marked: as fast as the text alone.
-    const Cut pieces = cut(text);
-    document.setPlainText(pieces.text);
-    if (pieces.joins.empty())
-        return;
-
+    // The text goes in with a paragraph separator at every join, and the
+    // blocks after them are marked: as fast as the text alone, and without
+    // a copy of the whole text.
+    const std::vector<qsizetype> cuts = cutsOf(text);
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
-    QTextCursor cursor(&document);
-    cursor.beginEditBlock();
-    const QTextBlockFormat mark = withMark(QTextBlockFormat());
-    for (const qsizetype join : pieces.joins) {
-        cursor.setPosition(int(join) + 1);
-        cursor.mergeBlockFormat(mark);
+    QTextCursor cursor;
+    auto cut = cuts.begin();
+    qsizetype from = 0;
+    for (const qsizetype end : sliceEnds(text, cuts)) {
+        if (stopped && stopped())
+            break;
+        QString slice;
+        slice.reserve(end - from + 16);
+        for (; cut != cuts.end() && *cut <= end; ++cut) {
+            slice.append(QStringView(text).sliced(from, *cut - from));
+            slice.append(QChar(QChar::ParagraphSeparator));
+            from = *cut;
+        }
+        slice.append(QStringView(text).sliced(from, end - from));
+        if (cursor.isNull()) {
+            // The first slice takes the place of what the document held.
+            // The rest go in one edit block: a cursor outside one would
+            // lay its block out to know where it stands.
+            document.setPlainText(slice);
+            cursor = QTextCursor(&document);
+            cursor.beginEditBlock();
+            cursor.setPosition(document.characterCount() - 1);
+        } else {
+            cursor.insertText(slice);
+        }
+        from = end;
     }
-    cursor.endEditBlock();
+    if (text.isEmpty())
+        document.setPlainText(text);
+    const bool whole = from == text.size();
+    if (whole && !cuts.empty()) {
+        const QTextBlockFormat mark = withMark(QTextBlockFormat());
+        qsizetype added = 0;
+        for (const qsizetype at : cuts) {
+            if ((++added & 4095) == 0 && stopped && stopped())
+                break;
+            // The separator before the piece, one more for every join before.
+            cursor.setPosition(int(at + added));
+            cursor.mergeBlockFormat(mark);
+        }
+    }
+    if (!cursor.isNull())
+        cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);
+    document.setModified(false);
+    return whole && !(stopped && stopped());
 }
 
 namespace {
