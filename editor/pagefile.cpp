@@ -1,5 +1,6 @@
 #include "editor/pagefile.h"
 
+#include "editor/pagememory.h"
 #include "editor/pagetext/pagetext.h"
 #include "editor/pageplaces.h"
 #include "platform/atomicfile.h"
@@ -399,11 +400,24 @@ QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::
     return out;
 }
 
-Page read(const QString &path)
+Page read(const QString &path, const std::function<bool()> &stopped)
 {
-    const QByteArray bytes = textfile::readBytes(path, textfile::Reason::Given);
+    const auto given = textfile::Reason::Given;
+    // The least a page of the size takes is checked before it is read, the
+    // whole open once the shape of its bytes is known.
+    QByteArray bytes = textfile::readBytes(path, given, {.peakPerByte = pagememory::kLeastPeakPerByte, .stopped = stopped});
     Page page;
+    if (stopped && stopped())
+        return page;
     page.detected = textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet);
+    const pagememory::Shape shape = pagememory::shapeOf(bytes, page.detected);
+    const qint64 available = textfile::availableMemory();
+    // What is available now no longer counts the bytes read.
+    if (!pagememory::fitsDocument(shape)
+        || (available >= 0 && pagememory::peakBytes(shape) > available + bytes.size()))
+        throw textfile::refusal(path, given, textfile::noMemoryReason());
+    if (stopped && stopped())
+        return page;
     page.text = textcodec::decodeLines(bytes, page.detected);
     return page;
 }

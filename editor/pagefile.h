@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTextDocument;
@@ -37,11 +38,15 @@ QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::
                  const Insertion &insertion = {});
 
 // A page file as Open finds it: its text for the pane and what its bytes
-// and declaration say; a refusal says why (see textfile::readBytes).
+// and declaration say; a refusal says why (see textfile::readBytes). A
+// page whose opening would take more memory than the system can give, or
+// whose text the document cannot hold, is refused before it is decoded
+// (see editor/pagememory.h). `stopped` is asked along the way; once it
+// says so, the page comes back empty and half read.
 struct Page {
     QString text;
     textcodec::Detected detected;
 };
-Page read(const QString &path);
+Page read(const QString &path, const std::function<bool()> &stopped = {});
 
 } // namespace pagefile

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <fcntl.h>
@@ -16,13 +18,16 @@ namespace textfile {
 
 namespace {
 
-// The memory a page of this many bytes takes at its peak while it is
-// opened: its text in UTF-16 twice (the decoded text and the pane's copy of
-// it) and the pane's blocks and layout. Measured: a 20 MB page took the
-// program's resident size to 135 MB.
-constexpr qint64 kPeakPerByte = 7;
+// The memory a file of this many bytes takes at its peak while it is
+// opened by a reader that does not check for itself: its text in UTF-16
+// twice and a control's blocks and layout.
+constexpr double kPeakPerByte = 7;
 
-// MemAvailable from /proc/meminfo in bytes; -1 where it cannot be read.
+// Read a piece at a time, so that a reader that is stopped stops soon.
+constexpr qint64 kReadPiece = 64 << 20;
+
+} // namespace
+
 qint64 availableMemory()
 {
     QFile info(QStringLiteral("/proc/meminfo"));
@@ -38,21 +43,52 @@ qint64 availableMemory()
     return -1;
 }
 
+tarm::Error refusal(const QString &path, Reason reason, const QString &why)
+{
+    if (reason == Reason::Omitted)
+        return tarm::cannotOpenFile(path);
+    return tarm::Error(tarm::cannotOpenFile(path).text() + u'\n' + why);
+}
+
+QString noMemoryReason()
+{
+    return QStringLiteral("Недостаточно памяти, чтобы открыть файл.");
+}
+
+namespace {
+
 struct Refusals {
     const QString &path;
     Reason reason;
+    const Reading &reading;
 
-    tarm::Error operator()(const QString &why) const
-    {
-        if (reason == Reason::Omitted)
-            return tarm::cannotOpenFile(path);
-        return tarm::Error(tarm::cannotOpenFile(path).text() + u'\n' + why);
-    }
+    tarm::Error operator()(const QString &why) const { return refusal(path, reason, why); }
 
     void checkFits(qint64 size) const
     {
-        if (!fitsInMemory(size))
-            throw (*this)(QStringLiteral("Недостаточно памяти, чтобы открыть файл."));
+        const qint64 available = availableMemory();
+        if (available >= 0 && double(size) * reading.peakPerByte > double(available))
+            throw (*this)(noMemoryReason());
+    }
+
+    // The whole file, a piece at a time; what was read when stopped.
+    QByteArray readAll(QFile &file, qint64 size) const
+    {
+        if (!reading.stopped)
+            return file.readAll();
+        QByteArray bytes;
+        bytes.reserve(size);
+        while (!reading.stopped()) {
+            const qsizetype at = bytes.size();
+            // Up to the size told, then on while the file still gives.
+            const qint64 piece = at < size ? std::min(kReadPiece, size - at) : kReadPiece;
+            bytes.resize(at + piece);
+            const qint64 got = file.read(bytes.data() + at, piece);
+            bytes.truncate(at + std::max<qint64>(got, 0));
+            if (got <= 0)
+                break;
+        }
+        return bytes;
     }
 };
 
@@ -63,7 +99,7 @@ QByteArray bytesOf(const QString &path, const Refusals &refused)
     if (!file.open(QIODevice::ReadOnly))
         throw tarm::cannotOpenFile(path);
     refused.checkFits(file.size());
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = refused.readAll(file, file.size());
     if (file.error() != QFileDevice::NoError)
         throw tarm::cannotOpenFile(path);
     return bytes;
@@ -82,7 +118,7 @@ QByteArray bytesOf(const QString &path, const Refusals &refused)
     if (!S_ISREG(st.st_mode))
         throw refused(QStringLiteral("Это не обычный файл."));
     refused.checkFits(qint64(st.st_size));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = refused.readAll(file, qint64(st.st_size));
     if (file.error() != QFileDevice::NoError)
         throw tarm::cannotOpenFile(path);
     return bytes;
@@ -94,12 +130,17 @@ QByteArray bytesOf(const QString &path, const Refusals &refused)
 bool fitsInMemory(qint64 size)
 {
     const qint64 available = availableMemory();
-    return available < 0 || size <= available / kPeakPerByte;
+    return available < 0 || double(size) * kPeakPerByte <= double(available);
 }
 
 QByteArray readBytes(const QString &path, Reason reason)
 {
-    return bytesOf(path, Refusals{path, reason});
+    return readBytes(path, reason, Reading{});
+}
+
+QByteArray readBytes(const QString &path, Reason reason, const Reading &reading)
+{
+    return bytesOf(path, Refusals{path, reason, reading});
 }
 
 QString read(const QString &path, Reason reason)

@@ -68,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("folder") << "folder" << notRegular;
         QTest::newRow("bigger than the memory available") << "huge"
                                                           << QStringLiteral("Недостаточно памяти, чтобы открыть файл.");
+        // 2 GB of NUL bytes, one line of more characters than the document
+        // has positions: refused once read, never decoded.
+        QTest::newRow("longer than the document holds") << "long"
+                                                        << QStringLiteral("Недостаточно памяти, чтобы открыть файл.");
     }
     void refusedOpen()
     {
@@ -84,6 +88,13 @@ private Q_SLOTS:
             const qint64 available = availableMemory();
             QVERIFY(available > 0);
             if (!huge.resize(available))
+                QSKIP("this file system takes no sparse file that large");
+        } else if (kind == u"long") {
+            if (qEnvironmentVariableIsEmpty("TARM_BIG_FILES"))
+                QSKIP("a file of 2 GB is read in tst_saveopen_big, which runs alone");
+            QFile sparse(path);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            if (!sparse.resize(qint64(1) << 31))
                 QSKIP("this file system takes no sparse file that large");
         } else if (!QFileInfo::exists(path)) {
             QSKIP("no such device here");

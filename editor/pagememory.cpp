@@ -1,0 +1,138 @@
+#include "editor/pagememory.h"
+
+#include "editor/pagetext/pagetext.h"
+#include "platform/parallel.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace pagememory {
+
+namespace {
+
+using textcodec::Encoding;
+
+// What a block of the document costs beside its text: its entry in the
+// document's block map and fragment map, and the layout data the
+// document keeps for it. Measured on pages of empty lines.
+constexpr qint64 kPerBlock = 150;
+// The hidden view that takes the document, the loader's thread and the
+// heap's own rounding: a few megabytes whatever the page.
+constexpr qint64 kFixed = 16 << 20;
+
+struct Counts {
+    qsizetype units = 0;     // UTF-16 units the bytes decode to, CR LF as two
+    qsizetype lineEnds = 0;
+    qsizetype pairs = 0;     // CR LF
+};
+
+Counts &operator+=(Counts &a, const Counts &b)
+{
+    a.units += b.units;
+    a.lineEnds += b.lineEnds;
+    a.pairs += b.pairs;
+    return a;
+}
+
+// One unit of the text: a byte, or two of UTF-16 in the byte order.
+template <class Unit>
+Counts countLines(const unsigned char *in, qsizetype n, Unit unit, int width)
+{
+    Counts c;
+    char16_t previous = 0;
+    for (qsizetype i = 0; i + width <= n; i += width) {
+        const char16_t u = unit(in + i);
+        if (u == u'\n') {
+            ++c.lineEnds;
+            c.pairs += previous == u'\r';
+        } else if (u == u'\r') {
+            ++c.lineEnds;
+        }
+        previous = u;
+    }
+    // A CR LF counts once.
+    c.lineEnds -= c.pairs;
+    return c;
+}
+
+Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const bool big = encoding == Encoding::Utf16Be;
+        Counts c = countLines(in, n, [big](const unsigned char *p) {
+            return char16_t(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+        }, 2);
+        c.units = n / 2;
+        return c;
+    }
+    case Encoding::Utf8: {
+        Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
+        // A lead or ASCII byte starts a character; one of four bytes makes
+        // a surrogate pair.
+        for (qsizetype i = 0; i < n; ++i)
+            c.units += ((in[i] & 0xC0) != 0x80) + (in[i] >= 0xF0);
+        return c;
+    }
+    case Encoding::Windows1251: break;
+    }
+    Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
+    c.units = n;
+    return c;
+}
+
+} // namespace
+
+Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected)
+{
+    const QByteArrayView text = bytes.sliced(std::min(bytes.size(), detected.markLength));
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    const bool utf16 = detected.format.encoding == Encoding::Utf16Le || detected.format.encoding == Encoding::Utf16Be;
+    // Parts start on a unit, and never between the CR and LF of a pair.
+    const std::vector<qsizetype> starts = parallel::partStarts(n, parallel::partsFor(n), 0, [&](qsizetype at) {
+        if (utf16)
+            return at % 2 != 0 || (at >= 2 && (in[at - 2] == '\r' || in[at - 1] == '\r'));
+        return in[at - 1] == '\r';
+    });
+    const qsizetype parts = qsizetype(starts.size()) - 1;
+    std::vector<Counts> counts(size_t(std::max<qsizetype>(parts, 0)));
+    parallel::forEachPart(parts, [&](qsizetype k) {
+        counts[size_t(k)] = countPart(in + starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)],
+                                      detected.format.encoding);
+    });
+    Counts all;
+    for (const Counts &c : counts)
+        all += c;
+    return {detected.format.encoding, bytes.size(), all.units - all.pairs, all.lineEnds};
+}
+
+qint64 peakBytes(const Shape &shape)
+{
+    const qint64 text = 2 * qint64(shape.characters);
+    // While decoding: the bytes and the text, and for UTF-8 the parts
+    // decoded before they are put in place, for UTF-16 the units in the
+    // machine's byte order.
+    qint64 decoding = qint64(shape.bytes) + text;
+    if (shape.encoding == Encoding::Utf8)
+        decoding += text;
+    else if (shape.encoding != Encoding::Windows1251)
+        decoding += qint64(shape.bytes);
+    // While filling: the text, the document's buffer of it and its blocks,
+    // a block for each line and each piece of a long line.
+    const qint64 blocks = qint64(shape.lineEnds) + shape.characters / pagetext::kPieceLength + 1;
+    const qint64 filling = 2 * text + kPerBlock * blocks;
+    return kFixed + std::max(decoding, filling);
+}
+
+bool fitsDocument(const Shape &shape)
+{
+    // A position for every character and every join, and the document's
+    // own last one.
+    const qint64 positions = qint64(shape.characters) + shape.characters / pagetext::kPieceLength + 2;
+    return positions < INT_MAX;
+}
+
+} // namespace pagememory
