@@ -540,10 +540,16 @@ void MainWindow::startOpening(const QString &path)
     // touched, so a file that cannot be read, or an Open cancelled,
     // leaves the page as it was.
     const auto identity = fileidentity::of(path);
-    m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this);
+    m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this,
+                                              m_openingPolicy ? *m_openingPolicy : OpeningPolicy{});
     connect(m_opening.get(), &PageOpening::finished, this,
             [this, path, identity] { finishOpening(path, identity); });
     m_opening->start();
+}
+
+void MainWindow::setOpeningPolicy(const OpeningPolicy &policy)
+{
+    m_openingPolicy = std::make_unique<OpeningPolicy>(policy);
 }
 
 void MainWindow::finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity)

@@ -21,6 +21,7 @@ class IniFile;
 class LivePreview;
 class QComboBox;
 class MetadataDialog;
+struct OpeningPolicy;
 class PageDocument;
 class PageOpening;
 class QFileDialog;
@@ -58,6 +59,8 @@ public:
     const QString &currentFileName() const;
     // An Open has chosen its file and not yet put the page in.
     bool isOpening() const { return bool(m_opening); }
+    // How the next Opens wait for their pages (tests change it).
+    void setOpeningPolicy(const OpeningPolicy &policy);
 
     // Offers back, in bars above the pane, the text that runs which ended
     // without closing left in their journals; start-up calls it once the
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<PageOpening> m_opening;   // an Open under way
     LivePreview *m_livePreview = nullptr;     // a child
     CheckList *m_checkList = nullptr;
+    std::unique_ptr<OpeningPolicy> m_openingPolicy;
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;

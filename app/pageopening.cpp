@@ -1,43 +1,13 @@
 #include "app/pageopening.h"
 
-#include <QApplication>
-#include <QEvent>
+#include "app/heldinput.h"
+
 #include <QFileInfo>
 #include <QProgressDialog>
 
-namespace {
-
-// setPlainText fills about 35 million characters a second here: a 2 MB
-// page in 60 ms, within what a key press may take.
-qint64 waitedBytes = 2 << 20;
-int dialogMs = 1000;
-
-bool isInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-PageOpening::PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window)
-    : m_path(path), m_window(window), m_loader(std::make_unique<PageLoader>(path, pane))
+PageOpening::PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy)
+    : m_path(path), m_window(window), m_policy(policy),
+      m_loader(std::make_unique<PageLoader>(path, pane, policy.beforeRead))
 {
     m_dialogTimer.setSingleShot(true);
     connect(&m_dialogTimer, &QTimer::timeout, this, &PageOpening::showDialog);
@@ -45,7 +15,7 @@ PageOpening::PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *win
 
 PageOpening::~PageOpening()
 {
-    qApp->removeEventFilter(this);
+    delete m_held;
     delete m_dialog;
     if (m_loader)
         PageLoader::abandon(std::move(m_loader));
@@ -53,14 +23,16 @@ PageOpening::~PageOpening()
 
 void PageOpening::start()
 {
-    if (QFileInfo(m_path).size() < waitedBytes) {
+    if (QFileInfo(m_path).size() < m_policy.waitedBytes) {
         m_loader->wait(-1);
         end();
         return;
     }
-    qApp->installEventFilter(this);
+    m_held = new HeldInput(m_window);
+    m_held->setParent(m_window);
+    m_held->hold();
     connect(m_loader.get(), &PageLoader::finished, this, &PageOpening::end);
-    m_dialogTimer.start(dialogMs);
+    m_dialogTimer.start(m_policy.dialogMs);
 }
 
 void PageOpening::showDialog()
@@ -73,6 +45,7 @@ void PageOpening::showDialog()
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     connect(m_dialog, &QProgressDialog::canceled, this, &PageOpening::cancel);
+    m_held->letThrough(m_dialog);
     m_dialog->show();
 }
 
@@ -90,7 +63,6 @@ void PageOpening::end()
         return;
     m_ended = true;
     m_dialogTimer.stop();
-    qApp->removeEventFilter(this);
     if (m_dialog) {
         // Closed at once, not later: the window gets its activation back
         // before the page is put in. reset() stops the timer that would
@@ -100,6 +72,12 @@ void PageOpening::end()
         m_dialog->deleteLater();
     }
     Q_EMIT finished();
+    // Once the page on show is in place; the held input goes with the
+    // window if this Open goes first.
+    if (HeldInput *held = std::exchange(m_held, nullptr)) {
+        connect(held, &HeldInput::released, held, &QObject::deleteLater);
+        held->release();
+    }
 }
 
 PageLoader::Loaded PageOpening::take()
@@ -107,21 +85,4 @@ PageLoader::Loaded PageOpening::take()
     if (!m_loader)
         return {};
     return std::exchange(m_loader, nullptr)->take();
-}
-
-bool PageOpening::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!isInput(event->type()))
-        return false;
-    // The dialog's own: its button and Escape.
-    for (QObject *o = watched; o; o = o->parent())
-        if (o == m_dialog)
-            return false;
-    return true;
-}
-
-void PageOpening::setThresholdsForTests(qint64 bytes, int ms)
-{
-    waitedBytes = bytes;
-    dialogMs = ms;
 }

@@ -5,9 +5,12 @@
 // A file under 2 MB is waited for at once, as the whole Open used to be:
 // its read and fill take under 60 ms. A bigger one is waited for with
 // the window answering; from 1 s on a progress dialog, window-modal, says
-// so and offers to cancel. Until the end the program takes no key, click
-// or shortcut but the dialog's, so nothing changes the page on show, nor
-// starts another command on it, while the new one is on its way.
+// so and offers to cancel. Until the end nothing changes the page on show,
+// nor starts another command on it, while the new one is on its way: the
+// keys, shortcuts and pastes typed meanwhile are held and go to the page
+// on show once the wait is over (the new page, or the old one when the
+// Open was cancelled; see app/heldinput.h), and clicks are dropped; only
+// the dialog's "Отмена" and Escape act at once.
 
 #include "editor/pageloader.h"
 
@@ -17,15 +20,28 @@
 
 #include <memory>
 
+class HeldInput;
 class QPlainTextEdit;
 class QProgressDialog;
 class QWidget;
 
+// How an Open waits: the size from which a file is waited for with the
+// window answering, how long before the dialog shows, and what the
+// loader's thread runs before it reads (tests hold it there).
+struct OpeningPolicy {
+    // setPlainText fills about 35 million characters a second here: a
+    // 2 MB page in 60 ms, within what a key press may take.
+    qint64 waitedBytes = 2 << 20;
+    int dialogMs = 1000;
+    PageLoader::BeforeRead beforeRead;
+};
+
 class PageOpening : public QObject {
     Q_OBJECT
 public:
-    // pane: where the page goes; window: the dialog's owner.
-    PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window);
+    // pane: where the page goes; window: the dialog's owner, and where the
+    // input held meanwhile goes.
+    PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy = {});
     ~PageOpening() override;
 
     // Starts; finished() may come before it returns (a small file).
@@ -37,15 +53,8 @@ public:
     // the file threw.
     PageLoader::Loaded take();
 
-    // Test seams: the size from which a file is waited for with the window
-    // answering, and how long before the dialog shows.
-    static void setThresholdsForTests(qint64 waitedBytes, int dialogMs);
-
 Q_SIGNALS:
     void finished();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void end();
@@ -53,6 +62,9 @@ private:
 
     QString m_path;
     QWidget *m_window;
+    OpeningPolicy m_policy;
+    // Lives on until it has given the input back, after this Open.
+    QPointer<HeldInput> m_held;
     std::unique_ptr<PageLoader> m_loader;
     QTimer m_dialogTimer;
     QPointer<QProgressDialog> m_dialog;

@@ -9,12 +9,19 @@
 #include <atomic>
 #include <exception>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
-std::function<void()> &beforeRead()
+// The heap keeps what a thread of its own freed for the next use: a
+// page's blocks, freed at once, are handed back to the system.
+void giveBackFreedMemory()
 {
-    static std::function<void()> hook;
-    return hook;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -29,28 +36,30 @@ struct PageLoader::State {
     std::exception_ptr error;
 };
 
-PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, QObject *parent)
+PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead, QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>())
 {
     m_state->path = path;
-    m_state->beforeRead = beforeRead();
+    m_state->beforeRead = std::move(beforeRead);
     m_state->loaded.document = std::make_unique<panedocument::Incoming>(pane);
     m_thread = QThread::create([state = m_state] {
         panedocument::Incoming &incoming = *state->loaded.document;
+        const auto stopped = [&state] { return state->abandoned.load(std::memory_order_relaxed); };
         try {
             if (state->beforeRead)
                 state->beforeRead();
-            if (!state->abandoned) {
-                pagefile::Page page = pagefile::read(state->path);
+            if (!stopped()) {
+                const pagefile::Page page = pagefile::read(state->path, stopped);
                 state->loaded.detected = page.detected;
-                if (!state->abandoned)
-                    incoming.fill(page.text);
+                if (!stopped())
+                    incoming.fill(page.text, stopped);
             }
         } catch (...) {
             state->error = std::current_exception();
         }
         incoming.sendHome();
     });
+    m_thread->setObjectName(QStringLiteral("PageLoader"));
     m_thread->setParent(this);
     m_state->loaded.document->moveTo(m_thread);
     connect(m_thread, &QThread::finished, this, &PageLoader::finished);
@@ -61,6 +70,11 @@ PageLoader::~PageLoader()
 {
     m_state->abandoned = true;
     m_thread->wait();
+    const bool dropped = bool(m_state->loaded.document);
+    delete m_thread;
+    m_state.reset();
+    if (dropped)
+        giveBackFreedMemory();
 }
 
 bool PageLoader::wait(int ms)
@@ -87,9 +101,4 @@ void PageLoader::abandon(std::unique_ptr<PageLoader> loader)
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, left, [left] { delete left; });
     if (left->m_thread->isFinished())
         left->deleteLater();
-}
-
-void PageLoader::setBeforeReadForTests(std::function<void()> hook)
-{
-    beforeRead() = std::move(hook);
 }

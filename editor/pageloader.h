@@ -7,7 +7,8 @@
 // is filled with one pagetext::fill of the whole text, which leaves the
 // document's buffer holding the text as one run in order: find and Save
 // read it there in place. A document no widget shows may be filled on any
-// thread; it comes back to the pane's when it is done.
+// thread; it comes back to the pane's when it is done. The thread's name,
+// "PageLoader", tells it in the system's list of the process's threads.
 
 #include "editor/panedocument.h"
 #include "platform/textcodec.h"
@@ -24,9 +25,13 @@ class QThread;
 class PageLoader : public QObject {
     Q_OBJECT
 public:
+    // Runs on the loader's thread before the file is read: tests hold the
+    // load there.
+    using BeforeRead = std::function<void()>;
+
     // pane: where the page is to go, on this thread.
-    PageLoader(const QString &path, QPlainTextEdit &pane, QObject *parent = nullptr);
-    // Waits for the thread.
+    PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead = {}, QObject *parent = nullptr);
+    // Stops the thread and waits for it.
     ~PageLoader() override;
 
     // Waits at most `ms` milliseconds (-1: for as long as it takes) for the
@@ -42,12 +47,11 @@ public:
     };
     Loaded take();
 
-    // Lets the thread run to its end unwatched: its page is dropped, and
-    // the loader goes once the thread has ended.
+    // Stops the thread where it is (reading, decoding or filling, within
+    // a few tens of milliseconds) and lets it end unwatched: its page is
+    // dropped, and the loader goes once the thread has ended, giving the
+    // memory back.
     static void abandon(std::unique_ptr<PageLoader> loader);
-
-    // A test seam: runs on the loader's thread before the file is read.
-    static void setBeforeReadForTests(std::function<void()> hook);
 
 Q_SIGNALS:
     // The thread has ended (take() has the page or the error).

@@ -91,7 +91,7 @@ class TestPageOpening : public ProgramTest {
     void startOpen(const QString &path, ModalScript &answers)
     {
         answers.then(chooseFile(path));
-        PageOpening::setThresholdsForTests(0, 0);
+        w->setOpeningPolicy({.waitedBytes = 0, .dialogMs = 0, .beforeRead = [gate = m_gate] { gate->acquire(); }});
         trigger("Action1");
     }
 
@@ -129,7 +129,6 @@ private Q_SLOTS:
     void init()
     {
         m_gate = std::make_shared<QSemaphore>();
-        PageLoader::setBeforeReadForTests([gate = m_gate] { gate->acquire(); });
         start();
     }
 
@@ -138,13 +137,11 @@ private Q_SLOTS:
         // A failed test may leave the thread at the gate.
         m_gate->release(10);
         stop();
-        PageLoader::setBeforeReadForTests({});
-        PageOpening::setThresholdsForTests(2 << 20, 1000);
     }
 
     // "Отмена" (or Escape) leaves the page on show as it was: its text,
-    // file name, modified mark, caret and undo; and a save writes it, not
-    // the new one.
+    // file name, modified mark, caret and undo, with the keys typed
+    // meanwhile put in; and a save writes it, not the new one.
     void cancelLeavesThePage_data()
     {
         QTest::addColumn<bool>("byEscape");
@@ -178,9 +175,12 @@ private Q_SLOTS:
         auto *cancel = dialog()->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
-        // Nothing reaches the page on show meanwhile.
+        // Nothing reaches the page on show meanwhile, nor the dialog's
+        // button but a click: the keys wait for the page.
         QTest::keyClicks(w->RichEdit1, QStringLiteral("zz"));
+        QTest::keyClick(cancel, Qt::Key_Space);
         QCOMPARE(text(), before);
+        QVERIFY(w->isOpening());
 
         if (byEscape)
             QTest::keyClick(dialog(), Qt::Key_Escape);
@@ -189,8 +189,9 @@ private Q_SLOTS:
         QVERIFY(!w->isOpening());
         m_gate->release();
         QTRY_VERIFY(!dialog());
-        QCOMPARE(text(), before);
-        QCOMPARE(w->RichEdit1->textCursor().position(), caret);
+        // The keys held go to the page on show, the old one, at its caret.
+        QTRY_COMPARE(text(), QStringLiteral("<p>old</p>typezz d"));
+        QCOMPARE(w->RichEdit1->textCursor().position(), caret + 3);
         QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("old.html")));
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
         QVERIFY(w->RichEdit1->document()->isModified());
@@ -202,7 +203,7 @@ private Q_SLOTS:
             ModalScript none;
             trigger("save");
         }
-        QCOMPARE(m_dir->read(QStringLiteral("old.html")), QByteArray("<p>old</p>typed\r\n"));
+        QCOMPARE(m_dir->read(QStringLiteral("old.html")), QByteArray("<p>old</p>typezz d\r\n"));
         while (w->RichEdit1->document()->isUndoAvailable())
             trigger("EditUndo1");
         QCOMPARE(text(), QStringLiteral("<p>old</p>"));
