@@ -144,11 +144,8 @@ std::optional<int> MonospaceRows::rows(QStringView text)
         return 1;
 
     m_breaks.assign(size_t(n) + 1, 0);
-    m_finderBuffer.resize(size_t(n) + 1);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), n, m_finderBuffer.data(),
-                               qsizetype(m_finderBuffer.size()));
-    for (qsizetype at = finder.toNextBoundary(); at >= 0 && at < n; at = finder.toNextBoundary())
-        m_breaks[size_t(at)] = 1;
+    m_wordsLookedAt.assign(size_t(n) + 1, 0);
+    m_text = text;
 
     int rows = 0;
     for (int from = 0; from < n;) {
@@ -172,7 +169,34 @@ std::optional<int> MonospaceRows::rows(QStringView text)
 // does not fit, at the glyph it saw before the word, which at the start of
 // an item is the one at the same place in the new item as the old one's
 // last glyph had in the old item.
-MonospaceRows::Row MonospaceRows::row(const Character *const *chars, int n, int from, bool anywhere) const
+// The break opportunities inside the word around pos (from one blank to
+// the next), found only when the word may not fit on the row whole, which
+// is where they decide anything: blanks end every word, and a word that
+// fits goes on whole whatever its opportunities. Inside a word they depend
+// on the word alone.
+void MonospaceRows::breaksNear(int pos, qint64 taken)
+{
+    const int n = int(m_text.size());
+    int end = pos;
+    while (end < n && !m_chars[size_t(end)]->space())
+        ++end;
+    if (taken + qint64(end - pos) * m_advance - m_minRightBearing <= m_width)
+        return;
+    int start = pos;
+    while (start > 0 && !m_chars[size_t(start) - 1]->space())
+        --start;
+    if (m_wordsLookedAt[size_t(start)])
+        return;
+    m_wordsLookedAt[size_t(start)] = 1;
+    const int length = end - start;
+    m_finderBuffer.resize(size_t(length) + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, m_text.data() + start, length, m_finderBuffer.data(),
+                               qsizetype(m_finderBuffer.size()));
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < length; at = finder.toNextBoundary())
+        m_breaks[size_t(start + at)] = 1;
+}
+
+MonospaceRows::Row MonospaceRows::row(const Character *const *chars, int n, int from, bool anywhere)
 {
     constexpr qint64 notLookedAt = 1;
     qint64 lineWidth = 0, wordWidth = 0, blankWidth = 0;
@@ -226,6 +250,8 @@ MonospaceRows::Row MonospaceRows::row(const Character *const *chars, int n, int 
                 const int place = pos - 1 >= itemStart ? pos - 1 : itemStart + (pos - 1 - previousItemStart);
                 previous = place < itemEnd ? place : -1;
             }
+            if (!anywhere)
+                breaksNear(pos, lineWidth + blankWidth + wordWidth);
             bool opportunity = false;
             do {
                 ++wordLength;

@@ -37,7 +37,8 @@ private:
     struct Character;
     struct Row;
     const Character &character(char16_t c);
-    Row row(const Character *const *chars, int n, int from, bool anywhere) const;
+    void breaksNear(int pos, qint64 taken);
+    Row row(const Character *const *chars, int n, int from, bool anywhere);
 
     QFont m_font;
     bool m_usable = false;
@@ -46,7 +47,9 @@ private:
     qint64 m_minRightBearing = 0;
     std::unique_ptr<Character[]> m_table;   // by UTF-16 unit, filled as met
     std::vector<const Character *> m_chars;
+    QStringView m_text;   // the text being counted
     std::vector<unsigned char> m_breaks;
+    std::vector<unsigned char> m_wordsLookedAt;
     std::vector<unsigned char> m_itemStarts;
     std::vector<unsigned char> m_finderBuffer;
 };
