@@ -9,7 +9,6 @@
 #include <vector>
 
 class QTextDocument;
-class QTextDocumentPrivate;
 
 class DocumentCopy {
 public:
@@ -35,15 +34,8 @@ public:
     static QString finish(Copied &&copied);
 
 private:
-    void add(const QChar *text, qsizetype length);
-    void flush();
-
-    const QTextDocumentPrivate &m_doc;
-    const QChar *m_bufferEnd = nullptr;
+    const QTextDocument &m_document;
     int m_position = 0;
     int m_end = 0;
-    const QChar *m_run = nullptr;
-    qsizetype m_length = 0;
-    std::vector<qsizetype> m_runBlockEnds;
     Copied m_copied;
 };

@@ -12,10 +12,9 @@
 #include <QTextDocument>
 
 // Saving reads the document's text where the document keeps it, a buffer
-// of pieces in any order, instead of copying it out first: the copy
-// (toRawText) took six times as long as writing the file. Qt Gui's private
-// interface is tied to the Qt version the program is built with.
-#include <private/qtextdocument_p.h>
+// of pieces in any order, in the page text's runs (pagetext::forEachRun),
+// instead of copying it out first: the copy (toRawText) took six times as
+// long as writing the file.
 
 #include <algorithm>
 #include <functional>
@@ -41,8 +40,8 @@ struct Unwritable {
 // separators, the last one too, and a line separator typed with
 // Shift+Enter ends a line in the file as well: each becomes CR LF, which
 // gives every line of the file its CR LF; a join (see pagetext.h) is no
-// line end and writes nothing. Pieces that follow each other in the buffer
-// are encoded as one run.
+// line end and writes nothing. The page text's runs (see pagetext::Run)
+// are encoded one at a time.
 class RangeEncoder {
 public:
     RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, textcodec::Encoding encoding,
@@ -52,7 +51,6 @@ public:
     }
     ~RangeEncoder()
     {
-        flush();
         if (!m_high.isNull())
             writeText(QStringView(&m_high, 1), m_highPosition);
     }
@@ -60,94 +58,44 @@ public:
     RangeEncoder &operator=(const RangeEncoder &) = delete;
 
     // The parts never start or end inside a surrogate pair.
-    void encode(const QTextDocumentPrivate &doc, const std::vector<int> &joins, int from, int to)
+    void encode(const QTextDocument &document, const PageText &page, int from, int to)
     {
-        const QString buffer = doc.buffer();
-        m_bufferEnd = buffer.constData() + buffer.size();
-        if (from >= to)
-            return;
-        auto it = doc.find(from);
-        if (it.atEnd())
-            return;
-        int at = it.position();
-        auto join = std::lower_bound(joins.begin(), joins.end(), from);
-        for (; !it.atEnd() && at < to; ++it) {
-            const QTextFragmentData *piece = *it;
-            const int length = int(piece->size_array[0]);
-            const int begin = std::max(from, at);
-            const int end = std::min(to, at + length);
-            while (join != joins.end() && *join < begin)
-                ++join;
-            if (join != joins.end() && *join == begin && length == 1) {
-                flush();
-            } else {
-                add(buffer.constData() + piece->stringPosition + (begin - at), end - begin, begin);
-            }
-            at += length;
-        }
-        flush();
+        pagetext::forEachRun(document, page, from, to, [this](const pagetext::Run &run) { encodeRun(run); });
     }
 
     // Text the file gets at a position without the document holding it.
-    void encodeInserted(QStringView text, int position)
-    {
-        flush();
-        encodeText(text, position);
-    }
+    void encodeInserted(QStringView text, int position) { encodeText(text, position); }
 
 private:
-    void add(const QChar *text, int length, int position)
+    // A block's separator lies apart from its text in the buffer, which
+    // where a page was opened holds the text's own line break in its
+    // place: both are written as CR LF, so the run takes it in. That the
+    // buffer does hold a line break there is checked once the run is
+    // encoded, while it is still in the cache.
+    void encodeRun(const pagetext::Run &piece)
     {
-        if (m_run && m_run + m_length == text) {
-            m_length += length;
-            return;
-        }
-        // A block's separator lies apart from its text in the buffer, which
-        // where a page was opened holds the text's own line break in its
-        // place: both are written as CR LF, so the run goes on. That the
-        // buffer does hold a line break there is checked once the run is
-        // encoded, while it is still in the cache: reading it here, while
-        // the next pieces are looked up, waited for memory once a line.
-        if (m_run && length == 1 && cp1251::endsLine(text->unicode()) && m_run + m_length < m_bufferEnd) {
-            m_breaks.push_back(m_length);
-            ++m_length;
-            return;
-        }
-        flush();
-        m_run = text;
-        m_length = length;
-        m_runPosition = position;
-    }
-
-    void flush()
-    {
-        if (!m_run)
-            return;
-        const QStringView run(m_run, m_length);
+        const QStringView run = piece.text;
         const qsizetype start = m_out.size();
         const size_t found = m_unwritable.size();
         const QChar high = m_high;
         const int highPosition = m_highPosition;
-        encodeText(run, m_runPosition);
-        const auto holdsBreak = [&](qsizetype k) { return cp1251::endsLine(run[k].unicode()); };
-        if (!std::all_of(m_breaks.begin(), m_breaks.end(), holdsBreak)) {
-            // Where the buffer holds something else (a line broken in two
-            // after it was opened), the separator is written in its place.
-            m_out.truncate(start);
-            m_unwritable.resize(found, Unwritable{});
-            m_high = high;
-            m_highPosition = highPosition;
-            qsizetype from = 0;
-            for (const qsizetype k : m_breaks) {
-                encodeText(run.sliced(from, k - from), m_runPosition + int(from));
-                encodeText(u"\n", m_runPosition + int(k));
-                from = k + 1;
-            }
-            encodeText(run.sliced(from), m_runPosition + int(from));
+        encodeText(run, piece.position);
+        const auto holdsBreak = [&](const pagetext::Bridge &b) { return cp1251::endsLine(run[b.at].unicode()); };
+        if (std::all_of(piece.bridged.begin(), piece.bridged.end(), holdsBreak))
+            return;
+        // Where the buffer holds something else (a line broken in two
+        // after it was opened), the separator is written in its place.
+        m_out.truncate(start);
+        m_unwritable.resize(found, Unwritable{});
+        m_high = high;
+        m_highPosition = highPosition;
+        qsizetype from = 0;
+        for (const pagetext::Bridge &b : piece.bridged) {
+            encodeText(run.sliced(from, b.at - from), piece.position + int(from));
+            encodeText(u"\n", piece.position + int(b.at));
+            from = b.at + 1;
         }
-        m_run = nullptr;
-        m_length = 0;
-        m_breaks.clear();
+        encodeText(run.sliced(from), piece.position + int(from));
     }
 
     void encodeText(QStringView run, int position)
@@ -195,11 +143,6 @@ private:
     std::vector<Unwritable> &m_unwritable;
     const textcodec::Encoding m_encoding;
     const pageplaces::Place m_place;
-    const QChar *m_bufferEnd = nullptr;
-    const QChar *m_run = nullptr;
-    qsizetype m_length = 0;
-    int m_runPosition = 0;
-    std::vector<qsizetype> m_breaks;  // places in the run taken to hold line breaks
     QChar m_high;
     int m_highPosition = 0;
 };
@@ -247,16 +190,11 @@ class Parts {
 public:
     Parts(const QTextDocument &document, textcodec::Encoding encoding, pageplaces::Place place,
           const Insertion &insertion = {})
-        : m_doc(*QTextDocumentPrivate::get(&document)), m_encoding(encoding), m_place(place), m_insertion(insertion),
-          m_joins(pagetext::joinsIn(document, 0, m_doc.length()))
+        : m_document(document), m_encoding(encoding), m_place(place), m_insertion(insertion), m_page(document)
     {
-        const int length = m_doc.length();
+        const int length = document.characterCount();
         const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);
-        const QString buffer = m_doc.buffer();
-        const auto charAt = [&](qsizetype pos) {
-            const auto at = m_doc.find(int(pos));
-            return buffer.at(at->stringPosition + (int(pos) - at.position()));
-        };
+        const auto charAt = [&](qsizetype pos) { return document.characterAt(int(pos)); };
         // A small first part comes before the even ones, so writing starts
         // soon; no part starts inside a surrogate pair.
         const qsizetype first = count > 1 ? length / count / 8 : 0;
@@ -292,7 +230,7 @@ public:
         RangeEncoder encoder(out, m_unwritable[size_t(k)], m_encoding, m_place);
         if (k == m_insertIn)
             encoder.encodeInserted(m_insertion.text, m_insertion.position);
-        encoder.encode(m_doc, m_joins, from, to);
+        encoder.encode(m_document, m_page, from, to);
     }
 
     // A part that has been written gives its buffer to a later one.
@@ -301,11 +239,11 @@ public:
 private:
     static QByteArray takeSpare() { return Spares::instance().take(); }
 
-    const QTextDocumentPrivate &m_doc;
+    const QTextDocument &m_document;
     const textcodec::Encoding m_encoding;
     const pageplaces::Place m_place;
     const Insertion m_insertion;
-    const std::vector<int> m_joins;
+    const PageText m_page;   // the joins, which write nothing
     qsizetype m_insertIn = -1;  // the part that starts with it
     std::vector<qsizetype> m_starts;
     std::vector<QByteArray> m_bytes;

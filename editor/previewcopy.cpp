@@ -8,10 +8,9 @@
 
 #include <QTextDocument>
 
-// The place is looked for in the document's own buffer, as the page file
-// is written from it: a copy of a 20 MB page's text would cost more than
+// The place is looked for in the page text's runs, as the page file is
+// written from them: a copy of a 20 MB page's text would cost more than
 // the whole search (see pagefile.cpp).
-#include <private/qtextdocument_p.h>
 
 #include <algorithm>
 
@@ -25,51 +24,31 @@ namespace {
 // the separator's place, the run goes on (the finder reads all line breaks
 // alike), so a 20 MB page is a few long runs, not 400,000 pieces. A join
 // (see pagetext.h) is no character of the page and is not fed.
-void feedRange(const QTextDocumentPrivate &doc, const QString &buffer, const std::vector<int> &joins,
-               qsizetype from, qsizetype to, baseelement::PlaceFinder &finder)
+void feedRange(const QTextDocument &document, const PageText &page, qsizetype from, qsizetype to,
+               baseelement::PlaceFinder &finder)
 {
-    if (from >= to)
-        return;
-    const QChar *const bufferEnd = buffer.constData() + buffer.size();
-    const QChar *run = nullptr;
-    qsizetype length = 0;
-    auto join = std::lower_bound(joins.begin(), joins.end(), int(from));
-    auto it = doc.find(int(from));
-    for (qsizetype at = it.position(); !it.atEnd() && at < to; ++it) {
-        const QTextFragmentData *piece = *it;
-        const qsizetype size = qsizetype(piece->size_array[0]);
-        const qsizetype begin = std::max(from, at);
-        const QChar *text = buffer.constData() + piece->stringPosition + (begin - at);
-        const qsizetype count = std::min(to, at + size) - begin;
-        at += size;
-        while (join != joins.end() && *join < begin)
-            ++join;
-        if (join != joins.end() && *join == begin && count == 1) {
-            if (run)
-                finder.feed(QStringView(run, length));
-            run = nullptr;
-            length = 0;
-        } else if (run && run + length == text) {
-            length += count;
-        } else if (run && count == 1 && cp1251::endsLine(text->unicode()) && run + length < bufferEnd
-                   && cp1251::endsLine(run[length].unicode())) {
-            ++length;
-        } else {
-            if (run)
-                finder.feed(QStringView(run, length));
-            run = text;
-            length = count;
+    const auto feed = [&](QStringView text) {
+        if (!text.isEmpty())
+            finder.feed(text);
+    };
+    pagetext::forEachRun(document, page, int(from), int(to), [&](const pagetext::Run &run) {
+        qsizetype fed = 0;
+        for (const pagetext::Bridge &b : run.bridged) {
+            if (cp1251::endsLine(run.text[b.at].unicode()))
+                continue;
+            // Something else lies in the separator's place: the separator
+            // itself is fed there.
+            feed(run.text.sliced(fed, b.at - fed));
+            feed(QStringView(&b.character, 1));
+            fed = b.at + 1;
         }
-    }
-    if (run)
-        finder.feed(QStringView(run, length));
+        feed(run.text.sliced(fed));
+    });
 }
 
 std::optional<qsizetype> placeOfBase(const QTextDocument &document)
 {
-    const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
-    const QString buffer = doc.buffer();
-    const qsizetype length = doc.length();
+    const qsizetype length = document.characterCount();
     // The finder counts the page's characters, which are the document's
     // without its joins: a place it counts is after as many joins as come
     // before it there.
@@ -79,7 +58,7 @@ std::optional<qsizetype> placeOfBase(const QTextDocument &document)
     const auto place = baseelement::placeInParts(
         length - qsizetype(joins.size()), parallel::partsFor(length * 2),
         [&](baseelement::PlaceFinder &finder, qsizetype from, qsizetype to) {
-            feedRange(doc, buffer, joins, inDocument(from), inDocument(to), finder);
+            feedRange(document, map, inDocument(from), inDocument(to), finder);
         });
     if (!place)
         return std::nullopt;

@@ -2,10 +2,6 @@
 
 #include <QTextDocument>
 
-// The buffer and its pieces are reached through Qt Gui's private
-// interface, as the page writer does (see app/pagefile.cpp).
-#include <private/qtextdocument_p.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -75,49 +71,33 @@ void DocumentText::dropJoins()
 
 void DocumentText::readPieces(const QTextDocument &document, TextCache *cache)
 {
-    const QTextDocumentPrivate &doc = *QTextDocumentPrivate::get(&document);
     // The last block's separator is no part of the text.
-    const qsizetype length = doc.length() - 1;
-    m_buffer = doc.buffer();
+    const qsizetype length = document.characterCount() - 1;
+    m_buffer = pagetext::bufferOf(document);
     if (cache && cache->valid && cache->buffer == m_buffer.constData() && cache->bufferSize == m_buffer.size()) {
         m_text = QString::fromRawData(m_buffer.constData() + cache->bufferStart, length);
         return;
     }
+    const QChar *data = m_buffer.constData();
     std::vector<Run> runs;
-    // Pieces of one character lying apart, taken into the run as if in
-    // place: a block separator whose place holds the line's own break, or
-    // else a character typed later. Checked after the walk, in order,
-    // rather than each read on the way while the pieces are looked up.
+    // Block separators lying apart, taken into the run as if in place (see
+    // pagetext::Run): in place where the buffer holds the line's own break
+    // there. Checked after the walk, in order, rather than each read on the
+    // way while the pieces are looked up.
     struct Bridged {
         qsizetype docPosition;
-        qsizetype bufferIndex;
+        QChar character;
     };
     std::vector<Bridged> bridged;
-    // The position is counted along: asking each piece for it climbs the
-    // tree of pieces every time.
-    qsizetype position = 0;
-    for (auto it = doc.begin(); !it.atEnd() && position < length; ++it) {
-        const QTextFragmentData *piece = *it;
-        const qsizetype size = std::min<qsizetype>(piece->size_array[0], length - position);
-        const qsizetype at = position;
-        position += size;
-        if (!runs.empty()) {
-            Run &run = runs.back();
-            const qsizetype next = run.bufferStart + run.length;
-            if (piece->stringPosition == next || (size == 1 && next < m_buffer.size())) {
-                if (piece->stringPosition != next)
-                    bridged.push_back({at, piece->stringPosition});
-                run.length += size;
-                continue;
-            }
-        }
-        runs.push_back({at, piece->stringPosition, size});
-    }
-    const QChar *data = m_buffer.constData();
+    pagetext::forEachRun(document, 0, int(length), pagetext::AtJoins::Keep, [&](const pagetext::Run &run) {
+        runs.push_back({run.position, run.text.data() - data, run.text.size()});
+        for (const pagetext::Bridge &b : run.bridged)
+            bridged.push_back({run.position + b.at, b.character});
+    });
     if (runs.size() <= 1) {
         m_text = runs.empty() ? QString() : QString::fromRawData(data + runs.front().bufferStart, length);
         const bool inPlace = std::all_of(bridged.begin(), bridged.end(), [&](const Bridged &b) {
-            return data[b.bufferIndex] == QChar::ParagraphSeparator && m_text.at(b.docPosition) == u'\n';
+            return b.character == QChar::ParagraphSeparator && m_text.at(b.docPosition) == u'\n';
         });
         if (inPlace && !m_text.contains(QChar::ParagraphSeparator)) {
             if (cache)
@@ -133,7 +113,7 @@ void DocumentText::readPieces(const QTextDocument &document, TextCache *cache)
     for (const Run &run : runs)
         std::memcpy(out + run.docStart, data + run.bufferStart, run.length * sizeof(QChar));
     for (const Bridged &b : bridged)
-        out[b.docPosition] = data[b.bufferIndex].unicode();
+        out[b.docPosition] = b.character.unicode();
     // Separators in place (lines broken after opening) are few: found by
     // the vectorised search rather than a test of every character.
     const QStringView view(m_text);

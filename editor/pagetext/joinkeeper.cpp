@@ -1,10 +1,9 @@
 #include "editor/pagetext/linejoins.h"
+#include "editor/pagetext/textbuffer.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
-
-#include <private/qtextdocument_p.h>
 
 #include <functional>
 #include <vector>
@@ -81,9 +80,8 @@ private:
     // removal) lies before where the edit began writing.
     bool writtenByTheEdit(int position) const
     {
-        const QTextDocumentPrivate &d = *QTextDocumentPrivate::get(m_document);
-        const auto it = d.find(position);
-        return !it.atEnd() && it->stringPosition + uint(position - it.position()) >= uint(m_writtenFrom);
+        const qsizetype index = bufferIndexAt(*m_document, position);
+        return index >= 0 && index >= m_writtenFrom;
     }
 
     void fix()
@@ -138,7 +136,7 @@ private:
     qsizetype m_bufferSize = bufferSize();
     qsizetype m_writtenFrom = 0;
 
-    qsizetype bufferSize() const { return QTextDocumentPrivate::get(m_document)->buffer().size(); }
+    qsizetype bufferSize() const { return pagetext::bufferSize(*m_document); }
 };
 
 Keeper *keeperOf(QTextDocument *document)

@@ -1,15 +1,15 @@
 #include "editor/pagetext/linejoins.h"
 
+#include "editor/pagetext/textbuffer.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 
 // Which block formats carry the mark is read from the document's format
-// collection, so that a page with no joins costs one look at a handful of
-// formats, not a walk over its blocks.
-#include <private/qtextdocument_p.h>
-#include <private/qtextformat_p.h>
+// collection (see textbuffer.h), so that a page with no joins costs one
+// look at a handful of formats, not a walk over its blocks.
 
 namespace pagetext {
 
@@ -163,27 +163,6 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
     document.setModified(false);
     return whole && !(stopped && stopped());
 }
-
-namespace {
-
-// Which of the document's formats mark a block as continuing a line;
-// empty when none does (a page without long lines, the usual case), found
-// with no walk of the blocks.
-std::vector<bool> markingFormats(const QTextDocument &document)
-{
-    const QTextFormatCollection &formats = *QTextDocumentPrivate::get(&document)->formatCollection();
-    std::vector<bool> marked;
-    for (int k = 0; k < formats.numFormats(); ++k) {
-        const QTextFormat &format = formats.formats.at(k);
-        if (format.isBlockFormat() && format.boolProperty(kContinuesLine)) {
-            marked.resize(size_t(formats.numFormats()), false);
-            marked[size_t(k)] = true;
-        }
-    }
-    return marked;
-}
-
-} // namespace
 
 bool continuesLine(const QTextBlock &block)
 {

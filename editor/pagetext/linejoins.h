@@ -20,6 +20,10 @@ namespace pagetext {
 // bring it back with the block.
 inline constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
 
+// The document positions of the joins' separators in [from, to), in order.
+// Costs a look at the document's formats when it holds no joins.
+std::vector<int> joinsIn(const QTextDocument &document, int from, int to);
+
 // Cuts every block of [firstBlock, lastBlock] longer than kLongestPiece
 // into pieces joined, at the cursor's edit block; true if it cut any.
 bool cutLongBlocks(QTextCursor &cursor, const QTextBlock &firstBlock, const QTextBlock &lastBlock);

@@ -17,6 +17,7 @@
 #include <QTextCursor>
 
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -59,9 +60,6 @@ LineAround lineAround(const QTextBlock &block, qsizetype before, qsizetype after
 
 // --- Reading
 
-// The document positions of the joins' separators in [from, to), in order.
-// Costs a look at the document's formats when it holds no joins.
-std::vector<int> joinsIn(const QTextDocument &document, int from, int to);
 
 // The user's text between two document positions: nothing at a join, '\n'
 // at every other line end (paragraph or line separator).
@@ -220,3 +218,48 @@ private:
     const QTextDocument *m_document = nullptr;
     std::vector<int> m_joins;   // the separators' positions
 };
+
+namespace pagetext {
+
+// --- Runs, for the readers that stream
+
+// A run of the page's text as the document's buffer holds it: characters
+// that follow each other there, from document position `position` on, for
+// a reader that takes the text where the document keeps it (Save, find,
+// the journal's copy, Preview's base element) rather than a copy of it.
+//
+// A page opened from a file lies in the buffer as one run with its own
+// line breaks, and every block's separator apart from it. A piece of one
+// line end lying apart (a block's separator, a line separator) where the
+// run could go on is taken into the run as if in place: `bridged` tells
+// where, and the piece's own character. The run's text there is whatever
+// the buffer holds, the line's own break where a page was opened; not
+// read during the walk, which reading it made wait for memory once a line.
+struct Bridge {
+    int at;   // in text
+    QChar character;
+};
+struct Run {
+    int position;
+    QStringView text;
+    std::span<const Bridge> bridged;
+};
+
+enum class AtJoins { Skip, Keep };
+// Hands the runs of document positions [from, to) to `take`, in order. A
+// join's separator, no character of the user's text, ends a run and is
+// left out (Skip) or is a character like any other (Keep). The runs are
+// valid during the call.
+void forEachRun(const QTextDocument &document, int from, int to, AtJoins atJoins,
+                const std::function<void(const Run &)> &take);
+// The same, leaving out the joins of the snapshot, which the document
+// must still match: for readers that walk parts of one text side by side
+// on other threads, which must not look at the blocks.
+void forEachRun(const QTextDocument &document, const PageText &page, int from, int to,
+                const std::function<void(const Run &)> &take);
+
+// The document's buffer, shared: the runs lie in it, and while it is held
+// they stay where they are (a change of the document copies it).
+QString bufferOf(const QTextDocument &document);
+
+} // namespace pagetext
