@@ -3,6 +3,7 @@
 #include "colouring/palette.h"
 #include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
+#include "ui/toolkitprivate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
@@ -12,12 +13,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-
-// QTextLayout::setFormats throws the block's lines away (the pane would lay
-// the block out again before painting it) and records a change of the
-// whole block in the document, which the next edit's change notice then
-// reports as its own. The layout's engine takes the colours alone.
-#include <private/qtextengine_p.h>
 
 #include <algorithm>
 #include <limits>
@@ -54,14 +49,6 @@ struct PaneGeometry : QPlainTextEdit {
         return (pane->*&PaneGeometry::contentOffset)().y();
     }
 };
-
-void setFormatsKeepingLines(QTextLayout *layout, const QList<QTextLayout::FormatRange> &formats)
-{
-    QTextEngine *engine = layout->engine();
-    const QScriptLineArray lines = engine->lines;
-    engine->setFormats(formats);
-    engine->lines = lines;
-}
 
 } // namespace
 
@@ -432,7 +419,7 @@ int PageColouring::colourBlock(const QTextBlock &block, int start, bool *changed
     QTextLayout *layout = block.layout();
     if (block.length() > kLongestColoured) {
         if (!layout->formats().isEmpty())
-            setFormatsKeepingLines(layout, {});
+            toolkitprivate::setFormatsKeepingLines(layout, {});
         return start;
     }
     QList<pagescanner::Range> ranges;
@@ -459,7 +446,7 @@ int PageColouring::colourBlock(const QTextBlock &block, int start, bool *changed
         formats.append({r.start, r.length, palette::format(r.kind)});
     }
     if (formats != layout->formats()) {
-        setFormatsKeepingLines(layout, formats);
+        toolkitprivate::setFormatsKeepingLines(layout, formats);
         if (changed)
             *changed = true;
     }
@@ -474,6 +461,6 @@ void PageColouring::uncolour(int first, int last)
     QTextBlock block = m_doc->findBlockByNumber(first);
     for (int n = first; n <= last && block.isValid(); ++n, block = block.next()) {
         if (!block.layout()->formats().isEmpty())
-            setFormatsKeepingLines(block.layout(), {});
+            toolkitprivate::setFormatsKeepingLines(block.layout(), {});
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editor/editorpane.h"
 #include "editor/pagetext/pagetext.h"
+#include "ui/toolkitprivate.h"
 
 #include <QAccessibleWidget>
 #include <QPlainTextEdit>
@@ -12,12 +13,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-
-// The notices of changes go on to the desktop's bridge, which only the
-// toolkit's private interface reaches once a handler is installed.
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -383,9 +378,8 @@ void notify(QAccessibleEvent *event)
     QAccessibleEvent *out = mapped ? mapped.get() : event;
     if (nextHandler) {
         nextHandler(out);
-    } else if (QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration()) {
-        if (QPlatformAccessibility *bridge = platform->accessibility())
-            bridge->notifyAccessibilityUpdate(out);
+    } else {
+        toolkitprivate::notifyDesktopBridge(out);
     }
 }
 
