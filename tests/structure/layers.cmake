@@ -48,6 +48,21 @@ foreach(source IN LISTS everywhere)
   endforeach()
 endforeach()
 
+# Qt's private interface, tied to the Qt version built against, is reached
+# from two files only: the document's buffer, and the rest of the toolkit.
+set(private_users editor/pagetext/textbuffer.cpp ui/toolkitprivate.cpp)
+foreach(source IN LISTS everywhere)
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  if(name IN_LIST private_users)
+    continue()
+  endif()
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]((private|qpa)/|[^>\"]*_p\\.h)")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    list(APPEND broken "${name} includes ${target}, Qt's private interface")
+  endforeach()
+endforeach()
+
 if(broken)
   list(JOIN broken "\n  " text)
   message(FATAL_ERROR "Includes against the layers:\n  ${text}")
