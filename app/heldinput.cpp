@@ -6,12 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 
-// The keys go back through the window system's door, as the system gives
-// them: shortcuts, the keyboard layout's Latin keys for them and the key
-// press itself are then what they would have been.
-#include <qpa/qwindowsysteminterface.h>
-#include <qpa/qwindowsysteminterface_p.h>
-
 namespace {
 
 bool isPointer(QEvent::Type type)
@@ -29,17 +23,6 @@ bool isPointer(QEvent::Type type)
     default:
         return false;
     }
-}
-
-// Delivered at once, in order with the held input around it.
-void sendKey(QWindow *window, const auto &key)
-{
-    const bool wasSynchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
-    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
-    QWindowSystemInterface::handleExtendedKeyEvent(window, key.timestamp, key.type, key.key, key.modifiers,
-                                                   key.scanCode, key.virtualKey, key.nativeModifiers, key.text,
-                                                   key.autoRepeat, key.count);
-    QWindowSystemInterface::setSynchronousWindowSystemEvents(wasSynchronous);
 }
 
 } // namespace
@@ -97,7 +80,8 @@ void HeldInput::replay()
         if (!window)
             break;
         if (const Key *key = std::get_if<Key>(&input)) {
-            sendKey(window, *key);
+            // Delivered at once, in order with the held input around it.
+            toolkitprivate::deliverKeyNow(window, *key);
         } else if (QObject *focus = window->focusObject()) {
             QCoreApplication::sendEvent(focus, std::get<std::shared_ptr<QInputMethodEvent>>(input).get());
         }

@@ -7,6 +7,8 @@
 // key typed into it is held for the page too. Clicks, the wheel and drops
 // anywhere else are dropped, as before.
 
+#include "ui/toolkitprivate.h"
+
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
@@ -44,16 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Key {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        quint32 scanCode, virtualKey, nativeModifiers;
-        QString text;
-        bool autoRepeat;
-        ushort count;
-        ulong timestamp;
-    };
+    using Key = toolkitprivate::SystemKey;
     using Held = std::variant<Key, std::shared_ptr<QInputMethodEvent>>;
 
     bool isTheDialogs(QObject *watched, QEvent *event) const;

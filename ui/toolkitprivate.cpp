@@ -4,6 +4,8 @@
 #include <private/qtextengine_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 namespace toolkitprivate {
 
@@ -21,6 +23,16 @@ void notifyDesktopBridge(QAccessibleEvent *event)
         if (QPlatformAccessibility *bridge = platform->accessibility())
             bridge->notifyAccessibilityUpdate(event);
     }
+}
+
+void deliverKeyNow(QWindow *window, const SystemKey &key)
+{
+    const bool wasSynchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+    QWindowSystemInterface::handleExtendedKeyEvent(window, key.timestamp, key.type, key.key, key.modifiers,
+                                                   key.scanCode, key.virtualKey, key.nativeModifiers, key.text,
+                                                   key.autoRepeat, key.count);
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(wasSynchronous);
 }
 
 } // namespace toolkitprivate
