@@ -73,6 +73,10 @@ private Q_SLOTS:
         QTest::newRow("duplicate id")
             << head + QStringLiteral("<p id=\"a\">1</p>\n\t|<p id=\"a\">2</p>\n</body></html>\n")
             << QStringLiteral("Строка 5, столбец 2: <p>: идентификатор «a» уже встречался");
+        // The whole page is read: a NUL ends no string here.
+        QTest::newRow("after a NUL")
+            << head + QStringLiteral("<p>a") + QChar(0) + QStringLiteral("b</p>\n|<img src=\"a.png\">\n</body></html>\n")
+            << QStringLiteral("Строка 5, столбец 1: у <img> нет атрибута «alt»");
         QTest::newRow("image without alt")
             << head + QStringLiteral("<p>😀 |<img src=\"a.png\"></p>\n</body></html>\n")
             << QStringLiteral("Строка 4, столбец 6: у <img> нет атрибута «alt»");
@@ -84,6 +88,7 @@ private Q_SLOTS:
         const qsizetype caretAt = page.indexOf(u'|');
         m_pane->setPlainText(QString(page).remove(caretAt, 1));
         m_pane->document()->setModified(false);
+        QCOMPARE(m_pane->document()->toPlainText().contains(QChar(0)), page.contains(QChar(0)));
         QVERIFY(checked());
         const QStringList lines = m_list->lines();
         const auto found = std::find(lines.begin(), lines.end(), message);
