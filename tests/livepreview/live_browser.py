@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "browser"))
-from chromium_pipe import Browser, find_chromium  # noqa: E402
+from chromium_pipe import Browser, BrowserError, find_chromium  # noqa: E402
 from urllib.request import pathname2url  # noqa: E402
 
 FIRST_MARK = "first-version"
@@ -39,9 +39,18 @@ def main():
         session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
 
         def evaluate(expression):
-            r = browser.call("Runtime.evaluate", {"expression": expression, "returnByValue": True},
-                             session=session)
-            return r.get("result", {}).get("value")
+            # While the page is being replaced (the entry's page going on,
+            # a reload) Chromium refuses: asked again once the new one is in.
+            for _ in range(200):
+                try:
+                    r = browser.call("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                                     session=session)
+                    return r.get("result", {}).get("value")
+                except BrowserError as error:
+                    if "navigated" not in str(error):
+                        raise
+                    time.sleep(0.01)
+            return None
 
         def dom():
             return evaluate("document.readyState === 'complete' ? document.documentElement.outerHTML : ''") or ""
