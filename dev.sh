@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
   libtidy-dev
-  libglib2.0-dev
+  libglib2.0-dev libuchardet-dev
   fonts-liberation
   xvfb xauth xclip x11-utils openbox
   chromium

@@ -3,6 +3,7 @@
 
 #include "actions/scriptactionsdialog.h"
 #include "app/aboutbox.h"
+#include "app/encodingmenu.h"
 #include "app/pagedocument.h"
 #include "app/pageopening.h"
 #include "app/recentfilesmenu.h"
@@ -62,14 +63,24 @@ namespace {
 const QString kMain = QStringLiteral("main");
 
 // The messages the window shows in the first status panel, which is made
-// wide enough for the longest of them.
-// The find bar's messages, and the encodings' names shown after Open and
-// Save. The message about a declaration that names another encoding is
-// longer than the window is wide at its least, and is left to run past the
-// panel's end.
-const QStringList kPanelMessages = FindBar::messages()
-    + QStringList{textcodec::displayName(textcodec::Encoding::Windows1251),
-                  textcodec::displayName(textcodec::Encoding::Utf16Le)};
+// wide enough for the longest of them: the find bar's. Longer ones (the
+// message about a declaration that names another encoding) are cut at the
+// panel's end and shown whole in its tooltip.
+const QStringList kPanelMessages = FindBar::messages();
+
+// What the fourth panel may say of the page's file.
+QStringList formatTexts()
+{
+    QStringList texts;
+    for (int i = 0; i < textcodec::kEncodingCount; ++i)
+        for (const auto lineEnd : {textcodec::LineEnd::CrLf, textcodec::LineEnd::Lf, textcodec::LineEnd::Cr}) {
+            textcodec::Detected d;
+            d.format = {textcodec::Encoding(i), false, lineEnd};
+            d.guessed = true;
+            texts << textcodec::describeFormat(d);
+        }
+    return texts;
+}
 
 } // namespace
 
@@ -140,6 +151,10 @@ void MainWindow::setUpToolBar()
 
 void MainWindow::setUpMenus()
 {
+    // "Открыть в кодировке" after "Открыть".
+    m_encodingMenu = encodingmenu::make(this, [this](textcodec::Encoding encoding) { openInEncoding(encoding); });
+    ui->N1->insertMenu(ui->recentFiles->menuAction(), m_encodingMenu);
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({ui->N23, ui->N24, ui->N21, ui->N22, ui->N25});
@@ -167,13 +182,15 @@ void MainWindow::setUpStatusBar()
     // The design's widths at least, and as wide as the longest text each
     // panel shows needs in the font in use: the first one the hints of the
     // buttons and menu items and the window's messages, the second the
-    // modified mark, the third the widest caret position.
+    // modified mark, the third the widest caret position, the fourth the
+    // page file's encoding and line ends.
     QStringList firstPanel = kPanelMessages;
     for (const QAction *action : findChildren<QAction *>())
         firstPanel << action->statusTip();
     for (const QWidget *control : ToolBar1->findChildren<QWidget *>())
         firstPanel << control->statusTip();
-    const QStringList longest[4] = {firstPanel, {QStringLiteral("Изменен")}, {QStringLiteral("~9999999 : 9999")}, {}};
+    const QStringList longest[4] = {firstPanel, {QStringLiteral("Изменен")}, {QStringLiteral("~9999999 : 9999")},
+                                    formatTexts()};
     const int designWidths[4] = {200, 50, 60, 50};
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(ui->StatusBar);
@@ -320,24 +337,30 @@ QFileDialog *MainWindow::saveDialog()
                 QStringLiteral("JavaScripr (*.js)"), QStringLiteral("Style Sheets (*.css)"),
                 QStringLiteral("Any File (*.*)")},
                true, QStringLiteral("html")});
-    // In the order of textcodec::Encoding.
-    m_encodingBox = filedialogs::addChoice(*m_saveDialog, QStringLiteral("Кодировка:"),
-                                           {textcodec::displayName(textcodec::Encoding::Windows1251),
-                                            textcodec::displayName(textcodec::Encoding::Utf8),
-                                            textcodec::displayName(textcodec::Encoding::Utf16Le),
-                                            textcodec::displayName(textcodec::Encoding::Utf16Be)},
+    // In the order of textcodec::Encoding and textcodec::LineEnd.
+    m_encodingBox = filedialogs::addChoice(*m_saveDialog, QStringLiteral("Кодировка:"), encodingmenu::encodingNames(),
                                            "EncodingBox");
+    m_lineEndBox = filedialogs::addChoice(*m_saveDialog, QStringLiteral("Концы строк:"), encodingmenu::lineEndNames(),
+                                          "LineEndBox");
     return m_saveDialog;
 }
 
 QString MainWindow::panelText(int index) const
 {
-    return m_panels[index]->text();
+    return m_panelTexts[index];
 }
 
 void MainWindow::setPanelText(int index, const QString &text)
 {
-    m_panels[index]->setText(text);
+    // A text longer than the panel is cut there; its tooltip and the name a
+    // screen reader reads have it whole.
+    QLabel *panel = m_panels[index];
+    m_panelTexts[index] = text;
+    const int room = panel->contentsRect().width() - 2 * panel->margin() - panel->indent() - 2;
+    const QString shown = panel->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
+    panel->setText(shown);
+    panel->setToolTip(shown == text ? QString() : text);
+    panel->setAccessibleName(text);
 }
 
 bool MainWindow::event(QEvent *event)
@@ -476,11 +499,21 @@ bool MainWindow::confirmDiscard()
     return saved;
 }
 
+// The fourth panel names the page file's encoding and line ends; only a
+// page with a file can be read again in another encoding.
+void MainWindow::showFormat()
+{
+    setPanelText(3, textcodec::describeFormat(m_page->detected()));
+    m_encodingMenu->setEnabled(!m_page->fileName().isEmpty());
+}
+
 void MainWindow::markSaved()
 {
     setPanelText(1, QString());
     RichEdit1->document()->setModified(false);
-    setPanelText(0, textcodec::displayName(m_page->format().encoding));
+    // What Open said of the file is no longer news.
+    setPanelText(0, QString());
+    showFormat();
 }
 
 void MainWindow::newPage()
@@ -496,6 +529,7 @@ void MainWindow::newPage()
     RichEdit1->document()->setModified(false);
     setPanelText(1, QString());
     m_livePreview->pageReplaced();
+    showFormat();
 }
 
 void MainWindow::openPage()
@@ -508,6 +542,18 @@ void MainWindow::openPage()
             return;
         }
         startOpening(openDialog()->selectedFiles().value(0));
+    });
+}
+
+void MainWindow::openInEncoding(textcodec::Encoding encoding)
+{
+    if (m_opening || m_page->fileName().isEmpty())
+        return;
+    guarded([&] {
+        if (confirmDiscard())
+            startOpening(m_page->fileName(), encoding);
+        else
+            RichEdit1->setFocus();
     });
 }
 
@@ -534,14 +580,14 @@ void MainWindow::openRecent(const QString &path)
     });
 }
 
-void MainWindow::startOpening(const QString &path)
+void MainWindow::startOpening(const QString &path, std::optional<textcodec::Encoding> encoding)
 {
     // The file is read into a document of its own before the pane is
     // touched, so a file that cannot be read, or an Open cancelled,
     // leaves the page as it was.
     const auto identity = fileidentity::of(path);
     m_opening = std::make_unique<PageOpening>(path, *RichEdit1, this,
-                                              m_openingPolicy ? *m_openingPolicy : OpeningPolicy{});
+                                              m_openingPolicy ? *m_openingPolicy : OpeningPolicy{}, encoding);
     connect(m_opening.get(), &PageOpening::finished, this,
             [this, path, identity] { finishOpening(path, identity); });
     m_opening->start();
@@ -563,6 +609,7 @@ void MainWindow::finishOpening(const QString &path, const std::optional<fileiden
             m_page->open(path, identity, std::move(page));
             setPanelText(0, conversion::describe(m_page->detected()));
             setPanelText(1, QString());
+            showFormat();
             updateEditActions();
             m_livePreview->pageReplaced();
         }
@@ -575,6 +622,7 @@ bool MainWindow::saveUnderNewName()
 {
     saveDialog();
     m_encodingBox->setCurrentIndex(int(m_page->format().encoding));
+    m_lineEndBox->setCurrentIndex(int(m_page->format().lineEnd));
     if (!filedialogs::run(*m_saveDialog))
         return false;
     const QString name = m_saveDialog->selectedFiles().value(0);
@@ -582,7 +630,8 @@ bool MainWindow::saveUnderNewName()
         showErrorMessage(this, QStringLiteral("Ощибка"), QStringLiteral("Ошибка сохранения файла"));
         return false;
     }
-    if (!m_page->saveAs(name, textcodec::Encoding(m_encodingBox->currentIndex()), this))
+    if (!m_page->saveAs(name, textcodec::Encoding(m_encodingBox->currentIndex()),
+                        textcodec::LineEnd(m_lineEndBox->currentIndex()), this))
         return false;
     markSaved();
     // Under a new name the page has a new address, perhaps in another tree.

@@ -4,6 +4,7 @@
 // other windows, which stay independent of it on the desktop (not its
 // children: a child window would be kept above it and minimised with it).
 
+#include "platform/encodings.h"
 #include "platform/fileidentity.h"
 
 #include <QMainWindow>
@@ -83,6 +84,9 @@ public Q_SLOTS:
     // File
     void newPage();
     void openPage();
+    // The page's file read again in the encoding (the unsaved changes asked
+    // about first).
+    void openInEncoding(textcodec::Encoding encoding);
     void save();
     void saveAs();
     void preview();
@@ -115,7 +119,8 @@ private:
     void setUpStatusBar();
     void setUpPane();
     void openRecent(const QString &path);
-    void startOpening(const QString &path);
+    // encoding: the one the user chose, none to tell it from the bytes.
+    void startOpening(const QString &path, std::optional<textcodec::Encoding> encoding = std::nullopt);
     void setUpRecovery();
     void setUpFindBar();
     void setUpCheckList();
@@ -131,16 +136,20 @@ private:
     bool saveUnderCurrentName();
     void markSaved();
     void finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity);
+    void showFormat();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::unique_ptr<IniFile> m_options;
     QFileDialog *m_openDialog = nullptr;   // children: they are modal to this window
     QFileDialog *m_saveDialog = nullptr;
     QComboBox *m_encodingBox = nullptr;   // the Save dialog's "Кодировка:"
+    QComboBox *m_lineEndBox = nullptr;    // and its "Концы строк:"
+    QMenu *m_encodingMenu = nullptr;      // "Открыть в кодировке"
     DisplayLines *m_lines = nullptr;   // a child of the pane
     ClosingTags *m_closingTags = nullptr;   // a child of the pane
     FindBar *m_findBar = nullptr;
     QLabel *m_panels[4] = {};
+    QString m_panelTexts[4];   // whole, where a panel shows them cut
     QString m_dataDir;
     std::unique_ptr<PageDocument> m_page;   // the page's file
     Recovery *m_recovery = nullptr;

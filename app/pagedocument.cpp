@@ -11,6 +11,7 @@
 namespace {
 
 const QString kMain = QStringLiteral("main");
+const QString kApart = QStringLiteral(" · ");
 
 } // namespace
 
@@ -25,7 +26,6 @@ bool PageDocument::mayWriteWithoutName() const
 void PageDocument::makeNew()
 {
     m_fileName.clear();
-    m_format = {};
     m_detected = {};
 }
 
@@ -37,7 +37,6 @@ void PageDocument::open(const QString &path, const std::optional<fileidentity::I
     m_fileName = path;
     panedocument::replace(m_pane, std::move(page.document));
     m_detected = page.detected;
-    m_format = page.detected.format;
     m_knownFile.remember(path, identity);
     m_pane.document()->setModified(false);
     rememberName();
@@ -49,14 +48,21 @@ bool PageDocument::save(QWidget *owner)
     return write(m_fileName, owner);
 }
 
-bool PageDocument::saveAs(const QString &path, textcodec::Encoding encoding, QWidget *owner)
+bool PageDocument::saveAs(const QString &path, textcodec::Encoding encoding, textcodec::LineEnd lineEnd,
+                          QWidget *owner)
 {
-    if (encoding != m_format.encoding) {
+    if (encoding != m_detected.format.encoding) {
         if (!conversion::confirm(owner, *m_pane.document(), encoding))
             return false;
         conversion::declare(m_pane, encoding, filekind::of(path) == filekind::Kind::StyleSheet);
-        m_format = textcodec::formatOf(encoding);
+        // What Open found is no longer what the file is; the last line
+        // stays as it was.
+        const bool finalLineEnd = m_detected.format.finalLineEnd;
+        m_detected = {};
+        m_detected.format = textcodec::formatOf(encoding);
+        m_detected.format.finalLineEnd = finalLineEnd;
     }
+    m_detected.format.lineEnd = lineEnd;
     m_fileName = path;
     if (!write(path, owner))
         return false;
@@ -69,7 +75,7 @@ bool PageDocument::write(const QString &path, QWidget *owner)
 {
     if (!m_knownFile.mayOverwrite(path, owner))
         return false;
-    m_knownFile.remember(path, pagefile::write(path, *m_pane.document(), m_format));
+    m_knownFile.remember(path, pagefile::write(path, *m_pane.document(), m_detected.format));
     m_pane.document()->setModified(false);
     recentfiles::add(path);
     return true;
@@ -83,21 +89,31 @@ void PageDocument::rememberName()
     m_askForName = false;
 }
 
-// The journal keeps the page's encoding by the name the status bar shows.
+// The journal keeps the page's format by the names the status bar shows:
+// "UTF-8 · LF", and " · " after them when the last line has no line end
+// (a journal of an older run has the encoding alone).
 Journal::Page PageDocument::journalPage() const
 {
-    return {m_fileName, m_knownFile.identityOf(m_fileName), textcodec::displayName(m_format.encoding)};
+    const textcodec::Format &format = m_detected.format;
+    QString text = textcodec::displayName(format.encoding) + kApart + textcodec::lineEndName(format.lineEnd);
+    if (!format.finalLineEnd)
+        text += kApart;
+    return {m_fileName, m_knownFile.identityOf(m_fileName), text};
 }
 
 void PageDocument::restore(const Journal::Page &page)
 {
     // The file may have changed since: the next Save asks for the name,
-    // starting at this one, in the encoding the page had.
+    // starting at this one, in the format the page had.
     m_fileName = page.fileName;
-    m_format = {};
     m_detected = {};
-    for (const auto kind : {textcodec::Encoding::Utf8, textcodec::Encoding::Utf16Le, textcodec::Encoding::Utf16Be})
-        if (page.encoding == textcodec::displayName(kind))
-            m_format = textcodec::formatOf(kind);
+    textcodec::Format &format = m_detected.format;
+    const QStringList parts = page.encoding.split(kApart);
+    if (const auto encoding = textcodec::fromDisplayName(parts.value(0)))
+        format = textcodec::formatOf(*encoding);
+    for (const auto lineEnd : {textcodec::LineEnd::Lf, textcodec::LineEnd::Cr})
+        if (parts.value(1) == textcodec::lineEndName(lineEnd))
+            format.lineEnd = lineEnd;
+    format.finalLineEnd = parts.size() < 3;
     m_askForName = true;
 }

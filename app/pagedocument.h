@@ -22,8 +22,9 @@ public:
     PageDocument(QPlainTextEdit &pane, IniFile &options);
 
     const QString &fileName() const { return m_fileName; }
-    const textcodec::Format &format() const { return m_format; }
-    // What the file's bytes said at Open (the status bar shows it).
+    const textcodec::Format &format() const { return m_detected.format; }
+    // The format and what the file's bytes said at Open (the status bar
+    // shows it), as the last Save As changed it.
     const textcodec::Detected &detected() const { return m_detected; }
 
     // Whether Save writes without a dialog: the options' flag says saved,
@@ -39,11 +40,11 @@ public:
     // Writes the page to its own file; false when the user would not have
     // a file another program changed overwritten.
     bool save(QWidget *owner);
-    // Writes the page to path in the encoding: first the question about
-    // characters the encoding cannot hold and the declaration made to name
-    // it, when the encoding is another than the page's. False when the user
-    // said no.
-    bool saveAs(const QString &path, textcodec::Encoding encoding, QWidget *owner);
+    // Writes the page to path in the encoding and with the line ends: first
+    // the question about characters the encoding cannot hold and the
+    // declaration made to name it, when the encoding is another than the
+    // page's. False when the user said no.
+    bool saveAs(const QString &path, textcodec::Encoding encoding, textcodec::LineEnd lineEnd, QWidget *owner);
 
     // What the journal keeps of the page, and the page restored from one.
     Journal::Page journalPage() const;
@@ -56,7 +57,6 @@ private:
     QPlainTextEdit &m_pane;
     IniFile &m_options;
     QString m_fileName;
-    textcodec::Format m_format;
     textcodec::Detected m_detected;
     KnownFile m_knownFile;
     bool m_askForName = false;

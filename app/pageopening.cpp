@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-PageOpening::PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy)
+PageOpening::PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy,
+                         std::optional<textcodec::Encoding> encoding)
     : m_path(path), m_window(window), m_policy(policy),
-      m_loader(std::make_unique<PageLoader>(path, pane, policy.beforeRead))
+      m_loader(std::make_unique<PageLoader>(path, pane, policy.beforeRead, encoding))
 {
     m_dialogTimer.setSingleShot(true);
     connect(&m_dialogTimer, &QTimer::timeout, this, &PageOpening::showDialog);

@@ -41,7 +41,9 @@ class PageOpening : public QObject {
 public:
     // pane: where the page goes; window: the dialog's owner, and where the
     // input held meanwhile goes.
-    PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy = {});
+    // encoding: the one the user chose, none to tell it from the bytes.
+    PageOpening(const QString &path, QPlainTextEdit &pane, QWidget *window, const OpeningPolicy &policy = {},
+                std::optional<textcodec::Encoding> encoding = std::nullopt);
     ~PageOpening() override;
 
     // Starts; finished() may come before it returns (a small file).

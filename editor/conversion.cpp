@@ -14,10 +14,12 @@ namespace conversion {
 
 QString describe(const textcodec::Detected &detected)
 {
-    const QString name = textcodec::displayName(detected.format.encoding);
+    if (!detected.reason.isEmpty())
+        return detected.reason;
     if (detected.declared.isEmpty())
-        return name;
-    return QStringLiteral("Объявлена кодировка %1, файл в кодировке %2").arg(detected.declared, name);
+        return QString();
+    return QStringLiteral("Объявлена кодировка %1, файл в кодировке %2")
+        .arg(detected.declared, textcodec::displayName(detected.format.encoding));
 }
 
 qsizetype unwritable(const QTextDocument &document, textcodec::Encoding encoding)
@@ -30,15 +32,14 @@ qsizetype unwritable(const QTextDocument &document, textcodec::Encoding encoding
 
 bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding to)
 {
-    if (to != textcodec::Encoding::Windows1251)
-        return true;
     const qsizetype count = unwritable(document, to);
     if (count == 0)
         return true;
     return modal::confirm(owner, "ConversionQuestion", false,
-                          QStringLiteral("%1 символов нельзя записать в Windows-1251; они будут записаны как ссылки. "
+                          QStringLiteral("%1 символов нельзя записать в %2; они будут записаны как ссылки. "
                                          "Сохранить?")
-                              .arg(count),
+                              .arg(count)
+                              .arg(textcodec::displayName(to)),
                           QStringLiteral("Сохранить"), modal::Default::Answer);
 }
 

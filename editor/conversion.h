@@ -11,17 +11,18 @@ class QWidget;
 
 namespace conversion {
 
-// What the first status panel says of an opened file: its encoding, or
-// "Объявлена кодировка X, файл в кодировке Y" where its declaration names
-// another.
+// What the first status panel says of an opened file: why it was read in
+// Windows-1251 against what its bytes said, or "Объявлена кодировка X,
+// файл в кодировке Y" where its declaration names another; else nothing
+// (the fourth panel names the encoding).
 QString describe(const textcodec::Detected &detected);
 
 // How many characters of the document the encoding cannot hold (a
 // surrogate pair is one).
 qsizetype unwritable(const QTextDocument &document, textcodec::Encoding encoding);
 
-// Going to Windows-1251 with characters it has no byte for asks first
-// ("Тарм", "Сохранить" / "Отмена"); true to go on.
+// Going to an encoding with characters it cannot hold asks first ("Тарм",
+// "Сохранить" / "Отмена"); true to go on.
 bool confirm(QWidget *owner, const QTextDocument &document, textcodec::Encoding to);
 
 // The pane's declaration (see platform/charsetdeclaration.h) made to name

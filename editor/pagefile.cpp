@@ -44,9 +44,9 @@ struct Unwritable {
 // are encoded one at a time.
 class RangeEncoder {
 public:
-    RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, textcodec::Encoding encoding,
+    RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, const textcodec::Format &format,
                  pageplaces::Place place)
-        : m_out(out), m_unwritable(unwritable), m_encoding(encoding), m_place(place)
+        : m_out(out), m_unwritable(unwritable), m_format(format), m_place(place)
     {
     }
     ~RangeEncoder()
@@ -125,7 +125,7 @@ private:
     void writeText(QStringView text, int position)
     {
         for (qsizetype i = 0;;) {
-            i += textcodec::appendWritableLines(m_out, text.sliced(i), m_encoding);
+            i += textcodec::appendWritableLines(m_out, text.sliced(i), m_format.encoding, m_format.lineEnd);
             if (i >= text.size())
                 return;
             char32_t character = text[i].unicode();
@@ -141,7 +141,7 @@ private:
 
     QByteArray &m_out;
     std::vector<Unwritable> &m_unwritable;
-    const textcodec::Encoding m_encoding;
+    const textcodec::Format m_format;
     const pageplaces::Place m_place;
     QChar m_high;
     int m_highPosition = 0;
@@ -188,12 +188,16 @@ private:
 // written in order.
 class Parts {
 public:
-    Parts(const QTextDocument &document, textcodec::Encoding encoding, pageplaces::Place place,
+    Parts(const QTextDocument &document, const textcodec::Format &format, pageplaces::Place place,
           const Insertion &insertion = {})
-        : m_document(document), m_encoding(encoding), m_place(place), m_insertion(insertion), m_page(document)
+        : m_document(document), m_format(format), m_place(place), m_insertion(insertion), m_page(document)
     {
-        const int length = document.characterCount();
-        const qsizetype count = parallel::piecesFor(qsizetype(length) * 2);
+        // The last block's separator is the file's last line end, which a
+        // file whose last line had none does not get.
+        const int length = document.characterCount() - (format.finalLineEnd ? 0 : 1);
+        // An encoding whose escapes switch sets is written in one run.
+        const bool stateful = textcodec::info(format.encoding).kind == textcodec::Kind::Stateful;
+        const qsizetype count = stateful ? 1 : parallel::piecesFor(qsizetype(length) * 2);
         const auto charAt = [&](qsizetype pos) { return document.characterAt(int(pos)); };
         // A small first part comes before the even ones, so writing starts
         // soon; no part starts inside a surrogate pair.
@@ -225,9 +229,9 @@ public:
         out = takeSpare();
         // Windows-1251 takes a byte a character, Cyrillic two in UTF-8,
         // UTF-16 two for every one.
-        const qsizetype perCharacter = m_encoding == textcodec::Encoding::Windows1251 ? 1 : 2;
+        const qsizetype perCharacter = m_format.encoding == textcodec::Encoding::Windows1251 ? 1 : 2;
         out.reserve(perCharacter * (to - from) + (to - from) / 32 + 16);
-        RangeEncoder encoder(out, m_unwritable[size_t(k)], m_encoding, m_place);
+        RangeEncoder encoder(out, m_unwritable[size_t(k)], m_format, m_place);
         if (k == m_insertIn)
             encoder.encodeInserted(m_insertion.text, m_insertion.position);
         encoder.encode(m_document, m_page, from, to);
@@ -240,7 +244,7 @@ private:
     static QByteArray takeSpare() { return Spares::instance().take(); }
 
     const QTextDocument &m_document;
-    const textcodec::Encoding m_encoding;
+    const textcodec::Format m_format;
     const pageplaces::Place m_place;
     const Insertion m_insertion;
     const PageText m_page;   // the joins, which write nothing
@@ -290,7 +294,7 @@ void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textc
     if (!mark.isEmpty())
         sink({mark});
     std::optional<pageplaces::DocumentPlaces> places;
-    Parts parts(document, format.encoding, place, insertion);
+    Parts parts(document, format, place, insertion);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
     qsizetype firstBatched = 0;
@@ -338,7 +342,7 @@ QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::
     return out;
 }
 
-Page read(const QString &path, const std::function<bool()> &stopped)
+Page read(const QString &path, const std::function<bool()> &stopped, std::optional<textcodec::Encoding> encoding)
 {
     const auto given = textfile::Reason::Given;
     // The least a page of the size takes is checked before it is read, the
@@ -347,7 +351,8 @@ Page read(const QString &path, const std::function<bool()> &stopped)
     Page page;
     if (stopped && stopped())
         return page;
-    page.detected = textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet);
+    page.detected = encoding ? textcodec::detectAs(bytes, *encoding)
+                             : textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet);
     const pagememory::Shape shape = pagememory::shapeOf(bytes, page.detected);
     const qint64 available = textfile::availableMemory();
     // What is available now no longer counts the bytes read.

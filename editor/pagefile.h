@@ -1,7 +1,8 @@
 #pragma once
-// The document file: the pane's whole text, lines separated by CR LF and
-// followed by one CR LF, in the file's own encoding (see
-// platform/textcodec.h): Windows-1251 unless the file was found in another.
+// The document file: the pane's whole text in the file's own format (see
+// platform/textcodec.h): its encoding, Windows-1251 unless the file was
+// found in another, lines separated by its line ends and the last one
+// ended as the file had it (a new page: CR LF after every line).
 
 #include "platform/fileidentity.h"
 #include "platform/textcodec.h"
@@ -42,11 +43,13 @@ QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::
 // page whose opening would take more memory than the system can give, or
 // whose text the document cannot hold, is refused before it is decoded
 // (see editor/pagememory.h). `stopped` is asked along the way; once it
-// says so, the page comes back empty and half read.
+// says so, the page comes back empty and half read. Read in `encoding`
+// when one is given, else in what the bytes say.
 struct Page {
     QString text;
     textcodec::Detected detected;
 };
-Page read(const QString &path, const std::function<bool()> &stopped = {});
+Page read(const QString &path, const std::function<bool()> &stopped = {},
+          std::optional<textcodec::Encoding> encoding = std::nullopt);
 
 } // namespace pagefile

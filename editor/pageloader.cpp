@@ -29,6 +29,7 @@ void giveBackFreedMemory()
 // Shared with the thread, which may outlive an abandoned loader's wait.
 struct PageLoader::State {
     QString path;
+    std::optional<textcodec::Encoding> encoding;
     std::function<void()> beforeRead;
     std::atomic<bool> abandoned = false;
     // Written by the thread before it ends, read after.
@@ -36,10 +37,12 @@ struct PageLoader::State {
     std::exception_ptr error;
 };
 
-PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead, QObject *parent)
+PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead,
+                       std::optional<textcodec::Encoding> encoding, QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>())
 {
     m_state->path = path;
+    m_state->encoding = encoding;
     m_state->beforeRead = std::move(beforeRead);
     m_state->loaded.document = std::make_unique<panedocument::Incoming>(pane);
     m_thread = QThread::create([state = m_state] {
@@ -49,7 +52,7 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
             if (state->beforeRead)
                 state->beforeRead();
             if (!stopped()) {
-                const pagefile::Page page = pagefile::read(state->path, stopped);
+                const pagefile::Page page = pagefile::read(state->path, stopped, state->encoding);
                 state->loaded.detected = page.detected;
                 if (!stopped())
                     incoming.fill(page.text, stopped);

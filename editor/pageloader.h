@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QThread;
@@ -29,8 +30,10 @@ public:
     // load there.
     using BeforeRead = std::function<void()>;
 
-    // pane: where the page is to go, on this thread.
-    PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead = {}, QObject *parent = nullptr);
+    // pane: where the page is to go, on this thread; encoding: the one the
+    // user chose to read the file in, none to tell it from the bytes.
+    PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead beforeRead = {},
+               std::optional<textcodec::Encoding> encoding = std::nullopt, QObject *parent = nullptr);
     // Stops the thread and waits for it.
     ~PageLoader() override;
 

@@ -76,8 +76,10 @@ Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
             c.units += ((in[i] & 0xC0) != 0x80) + (in[i] >= 0xF0);
         return c;
     }
-    case Encoding::Windows1251: break;
+    default: break;
     }
+    // A byte a unit at most in the other encodings (UTF-32 and the
+    // multi-byte ones take fewer): their line ends are ASCII bytes.
     Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
     c.units = n;
     return c;

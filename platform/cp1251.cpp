@@ -328,7 +328,7 @@ inline bool wide()
 // lines, LF and the paragraph and line separators become CR LF. Writes in
 // place with room to spare, growing it only when line ends use it up:
 // there is always room for the rest of the text one byte per character.
-qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines)
+qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArrayView lineEnd = "\r\n")
 {
     const auto &table = reverse().byteOf;
     const char16_t *src = text.utf16();
@@ -339,11 +339,13 @@ qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines)
     char *dst = out.data() + start;
     qsizetype o = 0;
     qsizetype i = 0;
-    const bool fast = wide();
+    // The wide code writes a line end as CR LF, or an LF as its own byte.
+    const bool crLf = lineEnd == QByteArrayView("\r\n");
+    const bool fast = wide() && (!lines || crLf || lineEnd == QByteArrayView("\n"));
     for (; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
-            encodeWide(src, n, dst, room, table.data(), lines, i, o);
+            encodeWide(src, n, dst, room, table.data(), lines && crLf, i, o);
             if (i == n)
                 break;
         }
@@ -356,14 +358,14 @@ qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines)
         }
         if (!lines || !cp1251::endsLine(c))
             break;
-        const qsizetype need = o + 2 + (n - i - 1);
+        const qsizetype need = o + lineEnd.size() + (n - i - 1);
         if (need > room) {
             room = need + need / 8 + 16;
             out.resize(start + room);
             dst = out.data() + start;
         }
-        dst[o++] = '\r';
-        dst[o++] = '\n';
+        for (const char e : lineEnd)
+            dst[o++] = e;
     }
     out.truncate(start + o);
     return i;
@@ -495,9 +497,9 @@ void appendEncodedLines(QByteArray &out, QStringView text)
     encodeWithReferences(out, text, true);
 }
 
-qsizetype appendWritableLines(QByteArray &out, QStringView text)
+qsizetype appendWritableLines(QByteArray &out, QStringView text, QByteArrayView lineEnd)
 {
-    return encodeWritable(out, text, true);
+    return encodeWritable(out, text, true, lineEnd);
 }
 
 QByteArray encode(QStringView text)

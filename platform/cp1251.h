@@ -42,11 +42,12 @@ void appendEncoded(QByteArray &out, QStringView text);
 // written as CR LF, the rest as encode() does.
 void appendEncodedLines(QByteArray &out, QStringView text);
 
-// As appendEncodedLines(), from the text's start as far as the first
-// character the code page has no byte for; returns how many characters it
-// took (the text's length when it took them all). The page writer writes
-// what comes there as the character's place in the page needs.
-qsizetype appendWritableLines(QByteArray &out, QStringView text);
+// As appendEncodedLines(), each line end written as lineEnd, from the
+// text's start as far as the first character the code page has no byte
+// for; returns how many characters it took (the text's length when it
+// took them all). The page writer writes what comes there as the
+// character's place in the page needs.
+qsizetype appendWritableLines(QByteArray &out, QStringView text, QByteArrayView lineEnd = "\r\n");
 
 // Whether appendEncodedLines() writes the character as a line end.
 inline bool endsLine(char16_t c)

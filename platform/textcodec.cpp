@@ -1,7 +1,7 @@
 #include "platform/textcodec.h"
 
-#include "platform/charsetdeclaration.h"
 #include "platform/cp1251.h"
+#include "platform/icucodec.h"
 #include "platform/parallel.h"
 
 #include <QStringDecoder>
@@ -18,31 +18,6 @@
 namespace textcodec {
 
 namespace {
-
-const char kUtf8Mark[] = "\xEF\xBB\xBF";
-
-bool startsWith(QByteArrayView bytes, const char *mark, qsizetype length)
-{
-    return bytes.size() >= length && std::memcmp(bytes.data(), mark, size_t(length)) == 0;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
-    }
-    for (; i < n; ++i) {
-        if (p[i] & 0x80)
-            return false;
-    }
-    return true;
-}
 
 // Folds CR LF and CR to LF while copying; returns how many units it wrote.
 // The part never starts just after a CR.
@@ -71,13 +46,12 @@ void dropLastBreak(QString &text, qsizetype length)
 
 // Each part counts its CR LF pairs first, which tells where its lines go,
 // and then decodes them in place: the parts never start just after a CR,
-// nor inside a character.
-QString cp1251Lines(QByteArrayView bytes)
+// nor inside a character. decodeInto(part, out, room) decodes one part.
+template <class DecodeInto>
+QString singleByteLines(QByteArrayView bytes, DecodeInto decodeInto)
 {
     const qsizetype n = bytes.size();
     const qsizetype parts = parallel::partsFor(n);
-    if (parts == 1)
-        return cp1251::decodeLines(bytes);
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::vector<qsizetype> starts = parallel::partStarts(n, parts, 0, [&](qsizetype at) { return in[at - 1] == '\r'; });
     const qsizetype count = qsizetype(starts.size()) - 1;
@@ -90,9 +64,27 @@ QString cp1251Lines(QByteArrayView bytes)
     QString text(at.back(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     parallel::forEachPart(count, [&](qsizetype k) {
-        cp1251::decodeLinesInto(part(k), out + at[size_t(k)], at[size_t(k) + 1] - at[size_t(k)]);
+        decodeInto(part(k), out + at[size_t(k)], at[size_t(k) + 1] - at[size_t(k)]);
     });
     dropLastBreak(text, text.size());
+    return text;
+}
+
+QString cp1251Lines(QByteArrayView bytes)
+{
+    if (parallel::partsFor(bytes.size()) == 1)
+        return cp1251::decodeLines(bytes);
+    return singleByteLines(bytes, [](QByteArrayView part, char16_t *out, qsizetype room) {
+        return cp1251::decodeLinesInto(part, out, room);
+    });
+}
+
+// The decoded text of any other encoding, its line ends folded.
+QString foldedLines(QString text)
+{
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype length = foldLines(units, text.size(), units);
+    dropLastBreak(text, length);
     return text;
 }
 
@@ -205,7 +197,7 @@ __attribute__((target("ssse3"))) inline qsizetype utf8Eight(const char16_t *src,
 }
 #endif
 
-qsizetype appendUtf8Lines(QByteArray &out, QStringView text)
+qsizetype appendUtf8Lines(QByteArray &out, QStringView text, QByteArrayView lineEnd)
 {
     const char16_t *src = text.utf16();
     const qsizetype n = text.size();
@@ -246,8 +238,8 @@ qsizetype appendUtf8Lines(QByteArray &out, QStringView text)
                 dst[o + 1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
                 o += 1 + two;
             } else if (cp1251::endsLine(c)) {
-                dst[o++] = '\r';
-                dst[o++] = '\n';
+                for (const char e : lineEnd)
+                    dst[o++] = e;
             } else if (!QChar::isSurrogate(c)) {
                 dst[o++] = static_cast<unsigned char>(0xE0 | c >> 12);
                 dst[o++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
@@ -269,7 +261,7 @@ qsizetype appendUtf8Lines(QByteArray &out, QStringView text)
     return n;
 }
 
-qsizetype appendUtf16Lines(QByteArray &out, QStringView text, bool bigEndian)
+qsizetype appendUtf16Lines(QByteArray &out, QStringView text, bool bigEndian, QByteArrayView lineEnd)
 {
     const qsizetype n = text.size();
     const qsizetype start = out.size();
@@ -282,8 +274,8 @@ qsizetype appendUtf16Lines(QByteArray &out, QStringView text, bool bigEndian)
     };
     for (const QChar c : text) {
         if (cp1251::endsLine(c.unicode())) {
-            unit(u'\r');
-            unit(u'\n');
+            for (const char e : lineEnd)
+                unit(char16_t(e));
         } else {
             unit(c.unicode());
         }
@@ -292,68 +284,32 @@ qsizetype appendUtf16Lines(QByteArray &out, QStringView text, bool bigEndian)
     return n;
 }
 
-// Every part valid on its own is the whole valid: no part starts on a
-// continuation byte, so none cuts a sequence that could be whole.
-bool validUtf8(QByteArrayView bytes)
-{
-    const qsizetype n = bytes.size();
-    const qsizetype parts = parallel::partsFor(n);
-    if (parts == 1)
-        return bytes.isValidUtf8();
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::vector<qsizetype> starts =
-        parallel::partStarts(n, parts, 0, [&](qsizetype at) { return (in[at] & 0xC0) == 0x80; });
-    std::atomic<bool> valid = true;
-    parallel::forEachPart(qsizetype(starts.size()) - 1, [&](qsizetype k) {
-        if (valid && !bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]).isValidUtf8())
-            valid = false;
-    });
-    return valid;
-}
-
 } // namespace
 
-QString displayName(Encoding encoding)
+QString lineEndName(LineEnd lineEnd)
 {
-    switch (encoding) {
-    case Encoding::Utf8: return QStringLiteral("UTF-8");
-    case Encoding::Utf16Le: return QStringLiteral("UTF-16 LE");
-    case Encoding::Utf16Be: return QStringLiteral("UTF-16 BE");
-    case Encoding::Windows1251: break;
+    switch (lineEnd) {
+    case LineEnd::Lf: return QStringLiteral("LF");
+    case LineEnd::Cr: return QStringLiteral("CR");
+    case LineEnd::CrLf: break;
     }
-    return QStringLiteral("Windows-1251");
+    return QStringLiteral("CR LF");
 }
 
-QString declaredName(Encoding encoding)
+QByteArrayView lineEndBytes(LineEnd lineEnd)
 {
-    switch (encoding) {
-    case Encoding::Utf8: return QStringLiteral("utf-8");
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: return QStringLiteral("utf-16");
-    case Encoding::Windows1251: break;
+    switch (lineEnd) {
+    case LineEnd::Lf: return "\n";
+    case LineEnd::Cr: return "\r";
+    case LineEnd::CrLf: break;
     }
-    return QStringLiteral("windows-1251");
-}
-
-std::optional<Encoding> fromName(QStringView name)
-{
-    const QString n = name.trimmed().toString().toLower();
-    if (n == u"utf-8" || n == u"utf8" || n == u"unicode-1-1-utf-8")
-        return Encoding::Utf8;
-    if (n == u"windows-1251" || n == u"cp1251" || n == u"x-cp1251" || n == u"win-1251")
-        return Encoding::Windows1251;
-    if (n == u"utf-16le")
-        return Encoding::Utf16Le;
-    if (n == u"utf-16be")
-        return Encoding::Utf16Be;
-    if (n == u"utf-16" || n == u"unicode")
-        return Encoding::Utf16Le;   // the mark tells which; see detect()
-    return std::nullopt;
+    return "\r\n";
 }
 
 Format formatOf(Encoding encoding)
 {
-    return {encoding, encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be};
+    const Kind kind = info(encoding).kind;
+    return {encoding, kind == Kind::Utf16 || kind == Kind::Utf32};
 }
 
 QByteArray byteOrderMark(Format format)
@@ -361,69 +317,34 @@ QByteArray byteOrderMark(Format format)
     if (!format.byteOrderMark)
         return {};
     switch (format.encoding) {
-    case Encoding::Utf8: return QByteArray(kUtf8Mark, 3);
+    case Encoding::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
     case Encoding::Utf16Le: return QByteArray("\xFF\xFE", 2);
     case Encoding::Utf16Be: return QByteArray("\xFE\xFF", 2);
-    case Encoding::Windows1251: break;
+    case Encoding::Utf32Le: return QByteArray("\xFF\xFE\0\0", 4);
+    case Encoding::Utf32Be: return QByteArray("\0\0\xFE\xFF", 4);
+    default: break;
     }
     return {};
 }
 
-Detected detect(QByteArrayView bytes, bool styleSheet)
-{
-    Detected d;
-    bool valid = true;
-    if (startsWith(bytes, kUtf8Mark, 3) && validUtf8(bytes.sliced(3))) {
-        d.format = {Encoding::Utf8, true};
-        d.markLength = 3;
-    } else if ((startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2)) && bytes.size() % 2 == 0) {
-        d.format = formatOf(bytes[0] == '\xFF' ? Encoding::Utf16Le : Encoding::Utf16Be);
-        d.markLength = 2;
-    } else if (!(valid = validUtf8(bytes)) || !isAscii(bytes)) {
-        d.format = formatOf(valid ? Encoding::Utf8 : Encoding::Windows1251);
-    }
-    // The declaration is read in the first characters of the text: the
-    // page's bytes up to there, or its UTF-16 decoded.
-    const qsizetype reach = styleSheet ? 256 : charsetdeclaration::kPageReach;
-    const QByteArrayView head = bytes.sliced(d.markLength).first(std::min(bytes.size() - d.markLength, 2 * reach));
-    const QString headText = d.format.encoding == Encoding::Utf16Le || d.format.encoding == Encoding::Utf16Be
-        ? decodeLines(head, d.format.encoding)
-        : QString::fromLatin1(head.first(std::min(head.size(), reach)));
-    const charsetdeclaration::Declaration declaration = charsetdeclaration::find(headText, styleSheet);
-    if (!declaration.found())
-        return d;
-    const std::optional<Encoding> named = fromName(declaration.name);
-    const bool ascii = valid && d.markLength == 0 && d.format.encoding == Encoding::Windows1251;
-    if (ascii && named == Encoding::Utf8) {
-        d.format = formatOf(Encoding::Utf8);
-        return d;
-    }
-    const bool utf16 = named == Encoding::Utf16Le || named == Encoding::Utf16Be;
-    const bool agrees = named == d.format.encoding
-        || (utf16 && (d.format.encoding == Encoding::Utf16Le || d.format.encoding == Encoding::Utf16Be));
-    if (agrees)
-        return d;
-    // Named as the status bar names encodings; "utf-16" leaves the byte
-    // order to the mark.
-    const QString plain = declaration.name.trimmed().toLower();
-    if (!named)
-        d.declared = declaration.name;
-    else if (plain == u"utf-16" || plain == u"unicode")
-        d.declared = QStringLiteral("UTF-16");
-    else
-        d.declared = displayName(*named);
-    return d;
-}
-
 QString decodeLines(QByteArrayView bytes, Encoding encoding)
 {
-    switch (encoding) {
-    case Encoding::Utf8: return utf8Lines(bytes);
-    case Encoding::Utf16Le: return utf16Lines(bytes, false);
-    case Encoding::Utf16Be: return utf16Lines(bytes, true);
-    case Encoding::Windows1251: break;
+    switch (info(encoding).kind) {
+    case Kind::Utf8: return utf8Lines(bytes);
+    case Kind::Utf16: return utf16Lines(bytes, encoding == Encoding::Utf16Be);
+    case Kind::Windows1251: return cp1251Lines(bytes);
+    case Kind::SingleByte:
+        return singleByteLines(bytes, [encoding](QByteArrayView part, char16_t *out, qsizetype room) {
+            return icucodec::decodeSingleByteLines(part, encoding, out, room);
+        });
+    case Kind::Utf32:
+    case Kind::MultiByte:
+    case Kind::Stateful: break;
     }
-    return cp1251Lines(bytes);
+    // Only bytes that detect() found whole come here; any others are kept
+    // as Windows-1251 rather than lost.
+    std::optional<QString> text = icucodec::decodeExact(bytes, encoding);
+    return text ? foldedLines(std::move(*text)) : cp1251Lines(bytes);
 }
 
 QString decodeLines(QByteArrayView bytes, const Detected &detected)
@@ -431,31 +352,36 @@ QString decodeLines(QByteArrayView bytes, const Detected &detected)
     return decodeLines(bytes.sliced(detected.markLength), detected.format.encoding);
 }
 
-qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding)
+qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding, LineEnd lineEnd)
 {
-    switch (encoding) {
-    case Encoding::Utf8: return appendUtf8Lines(out, text);
-    case Encoding::Utf16Le: return appendUtf16Lines(out, text, false);
-    case Encoding::Utf16Be: return appendUtf16Lines(out, text, true);
-    case Encoding::Windows1251: break;
+    const QByteArrayView end = lineEndBytes(lineEnd);
+    switch (info(encoding).kind) {
+    case Kind::Utf8: return appendUtf8Lines(out, text, end);
+    case Kind::Utf16: return appendUtf16Lines(out, text, encoding == Encoding::Utf16Be, end);
+    case Kind::Windows1251: return cp1251::appendWritableLines(out, text, end);
+    default: break;
     }
-    return cp1251::appendWritableLines(out, text);
+    return icucodec::appendWritableLines(out, text, encoding, end);
 }
 
 qsizetype unwritable(QStringView text, Encoding encoding)
 {
-    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)
+    const Kind kind = info(encoding).kind;
+    if (kind == Kind::Utf16)
         return 0;
     qsizetype count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        if (pair) {
-            ++i;
-            count += encoding == Encoding::Windows1251;
-        } else if (encoding == Encoding::Windows1251 ? !cp1251::encodable(c) : QChar::isSurrogate(c)) {
-            ++count;
-        }
+        bool holds = true;
+        if (kind == Kind::Utf8 || kind == Kind::Utf32)
+            holds = pair || !QChar::isSurrogate(c);
+        else if (kind == Kind::Windows1251)
+            holds = !pair && cp1251::encodable(c);
+        else if (c >= 0x80 && !cp1251::endsLine(c))
+            holds = icucodec::encodable(pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : c, encoding);
+        count += !holds;
+        i += pair;
     }
     return count;
 }

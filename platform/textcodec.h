@@ -1,10 +1,12 @@
 #pragma once
-// The encodings a page file can be in, and how Open tells which one a file
-// is in. Windows-1251 is the program's own (New writes it, and it is what
-// a file is unless its bytes say otherwise); UTF-8, the encoding of nearly
-// every page on the web today, and UTF-16 are kept as they were found.
+// A page file's format: its encoding (see encodings.h), mark and line
+// ends, and how Open tells them from its bytes. A file's own encoding and
+// line ends exist here and in the page writer only; inside, text is a
+// QString whose lines end in '\n'.
 // Reading a big file is split over threads here (writing one, by the page
 // writer); both split where parallel::partStarts says.
+
+#include "platform/encodings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,44 +17,56 @@
 
 namespace textcodec {
 
-enum class Encoding { Windows1251, Utf8, Utf16Le, Utf16Be };
+enum class LineEnd { CrLf, Lf, Cr };
 
 struct Format {
     Encoding encoding = Encoding::Windows1251;
-    bool byteOrderMark = false;   // UTF-16 is always written with one
+    bool byteOrderMark = false;   // UTF-16 and UTF-32 are always written with one
+    LineEnd lineEnd = LineEnd::CrLf;
+    bool finalLineEnd = true;     // the last line ends with a line end
     bool operator==(const Format &) const = default;
 };
 
-// "Windows-1251", "UTF-8", "UTF-16 LE", "UTF-16 BE": what the status bar
-// and the Save As dialog show.
-QString displayName(Encoding encoding);
-// The name a declaration gives: "windows-1251", "utf-8", "utf-16".
-QString declaredName(Encoding encoding);
-// The encoding a declared name stands for (any case, the usual aliases).
-std::optional<Encoding> fromName(QStringView name);
+// "CR LF", "LF", "CR", and the bytes of an ASCII-compatible encoding.
+QString lineEndName(LineEnd lineEnd);
+QByteArrayView lineEndBytes(LineEnd lineEnd);
 
-// The format a file is written in when its encoding is chosen: UTF-16 with
-// its mark, the others without.
+// The format a file is written in when its encoding is chosen: UTF-16 and
+// UTF-32 with their marks, the others without; CR LF after every line.
 Format formatOf(Encoding encoding);
 
 QByteArray byteOrderMark(Format format);
 
 // What Open finds in a file's bytes, in this order, stopping at the first
-// that applies: a UTF-8 byte order mark (with valid UTF-8 after it); a
-// UTF-16 LE or BE mark (with an even number of bytes); bytes that are not
-// valid UTF-8 are Windows-1251; valid UTF-8 with one non-ASCII sequence or
-// more is UTF-8; pure ASCII follows the declaration (see
-// charsetdeclaration.h), else Windows-1251. A declaration that names
-// another encoding than the one chosen (or one the program cannot write)
-// is reported in `declared`. A file is never decoded with a loss: bytes
-// that fit no other rule are Windows-1251, where every byte has a
-// character.
+// that applies: a byte order mark (UTF-8, UTF-32 LE and BE, UTF-16 LE and
+// BE; with whole characters after it); valid UTF-8 with one non-ASCII
+// sequence or more; the declaration (see charsetdeclaration.h) when the
+// bytes are valid in the encoding it names, UTF-8 for pure ASCII too;
+// UTF-16 without a mark, by its zero-free units with one high byte over
+// and over; the guess of charsetguess.h when the file has enough non-ASCII
+// bytes to judge by; else Windows-1251. Only an encoding that gives the
+// same bytes back when its text is written again is taken: otherwise
+// Windows-1251, where every byte has a character, and `reason` says why.
+// A declaration that names another encoding than the one chosen (or one
+// the program has no codec for) is reported in `declared`, unless the
+// file is ASCII and declares an encoding ASCII is part of. The first line
+// end of the file gives the style of them all (CR LF where there is none).
 struct Detected {
     Format format;
     QString declared;        // the declared name, when it disagrees
     qsizetype markLength = 0;
+    bool guessed = false;    // the guess decided
+    QString reason;          // why the file is read in Windows-1251 against what its bytes said
 };
 Detected detect(QByteArrayView bytes, bool styleSheet);
+// The file read in the encoding the user chose: its mark, if the file has
+// that encoding's, is left out; bytes that the encoding would not give
+// back are read in Windows-1251, and `reason` says so.
+Detected detectAs(QByteArrayView bytes, Encoding encoding);
+
+// The whole of it in the status bar's fourth panel: "UTF-8 · LF",
+// "KOI8-R (угадано) · CR LF".
+QString describeFormat(const Detected &detected);
 
 // The file's lines for the pane, joined by '\n' (CR LF, LF and CR each end
 // a line; the break that ends the last line adds none), the mark left out.
@@ -62,11 +76,12 @@ QString decodeLines(QByteArrayView bytes, const Detected &detected);
 QString decodeLines(QByteArrayView bytes, Encoding encoding);
 
 // The pane's text in the encoding, LF and the paragraph and line
-// separators written as CR LF, from its start as far as the first
+// separators written as the line end, from its start as far as the first
 // character the encoding cannot hold; returns how many characters it took.
-// UTF-16 holds every character, UTF-8 all but a lone surrogate,
-// Windows-1251 its 256.
-qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding);
+// UTF-16 holds every character, UTF-8 and UTF-32 all but a lone
+// surrogate, Windows-1251 its 256.
+qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding,
+                              LineEnd lineEnd = LineEnd::CrLf);
 
 // How many characters (a surrogate pair is one) the encoding cannot hold.
 qsizetype unwritable(QStringView text, Encoding encoding);

@@ -74,9 +74,10 @@ private Q_SLOTS:
                 every += char(b);
         QTest::newRow("every byte but NUL") << every + "\r\n" + every + "\r\n" << every + "\r\n" + every + "\r\n";
         QTest::newRow("crlf file") << QByteArray("<p>\r\n\r\nx\r\n") << QByteArray("<p>\r\n\r\nx\r\n");
-        QTest::newRow("lf file") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("cr only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
+        // The file's own line ends, and its last line as it was.
+        QTest::newRow("lf file") << QByteArray("a\nb\n") << QByteArray("a\nb\n");
+        QTest::newRow("cr only") << QByteArray("a\rb\r") << QByteArray("a\rb\r");
+        QTest::newRow("no final break") << QByteArray("a\r\nb") << QByteArray("a\r\nb");
     }
     void openAndSaveRoundTrip()
     {

@@ -57,6 +57,14 @@ ModalScript::Answer saveAs(const QString &path, const QString &encoding, QString
 class TestEncodings : public ProgramTest {
     Q_OBJECT
 
+    // What the status bar says of the file: the first panel's message
+    // where there is one, else the encoding the fourth panel names.
+    QString shown() const
+    {
+        const QString message = w->panelText(0);
+        return message.isEmpty() ? w->panelText(3).section(QStringLiteral(" · "), 0, 0) : message;
+    }
+
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
     void open(const QString &name, const QByteArray &bytes)
     {
@@ -161,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         QFETCH(QString, encoding);
         open(name, bytes);
-        QCOMPARE(w->panelText(0), opened);
+        QCOMPARE(shown(), opened);
         EditorPane *pane = w->RichEdit1;
         QTextCursor cursor = pane->textCursor();
         cursor.setPosition(int(pane->toPlainText().indexOf(after) + after.size()));
@@ -176,7 +184,7 @@ private Q_SLOTS:
         trigger("save");
         QCOMPARE(answers.shown(), QStringList());
         QCOMPARE(m_dir->read(name), saved);
-        QCOMPARE(w->panelText(0), encoding);
+        QCOMPARE(shown(), encoding);
     }
 
     // Windows-1251 to UTF-8: the declaration names the new encoding in
@@ -191,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(answers.shown().size(), 1);
         QCOMPARE(offered, QStringLiteral("Windows-1251"));
         QCOMPARE(m_dir->read(QStringLiteral("b.html")), u8(u"<head><meta charset=utf-8>\r\n<p>ж</p>\r\n"));
-        QCOMPARE(w->panelText(0), QStringLiteral("UTF-8"));
+        QCOMPARE(shown(), QStringLiteral("UTF-8"));
         QVERIFY(w->RichEdit1->toPlainText().startsWith(QStringLiteral("<head><meta charset=utf-8>")));
         w->RichEdit1->undo();
         QVERIFY(w->RichEdit1->toPlainText().startsWith(QStringLiteral("<head><meta charset=windows-1251>")));
@@ -232,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(m_dir->read(QStringLiteral("b.html")),
                  QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1251\">\r\n"
                             "<p>\xE6&#10003;&#969;</p><script>s='\\u2713'</script>\r\n"));
-        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+        QCOMPARE(shown(), QStringLiteral("Windows-1251"));
     }
 
     // The dialog offers the document's encoding; New is Windows-1251.
@@ -250,7 +258,7 @@ private Q_SLOTS:
         trigger("savepage");
         QCOMPARE(offered, QStringLiteral("Windows-1251"));
         QVERIFY(m_dir->read(QStringLiteral("new.html")).contains("charset=windows-1251"));
-        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+        QCOMPARE(shown(), QStringLiteral("Windows-1251"));
     }
 
     // The work copy is in the document's encoding, so its own declaration

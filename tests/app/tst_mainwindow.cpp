@@ -166,8 +166,19 @@ private Q_SLOTS:
 
     void menuTreeAndContextMenu()
     {
+        // "Открыть в кодировке" lists every encoding.
+        QString encodings;
+        for (const char *name : {"Windows-1251", "UTF-8", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE", "UTF-32 BE",
+                                 "KOI8-R", "KOI8-U", "IBM866", "ISO-8859-5", "x-mac-cyrillic", "Windows-1250",
+                                 "Windows-1252", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256",
+                                 "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-2", "ISO-8859-3",
+                                 "ISO-8859-4", "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-10",
+                                 "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "Macintosh", "GBK", "GB18030", "Big5",
+                                 "EUC-JP", "ISO-2022-JP", "Shift_JIS", "EUC-KR"})
+            encodings += QStringLiteral("    %1\n").arg(QLatin1String(name));
         const QString expected = QStringLiteral(
-            "Файл\n  Создать [Ctrl+N]\n  Открыть [Ctrl+O]\n  Последние файлы\n  Сохранить [Ctrl+S]\n  Сохранить как...\n  -\n  Выйти\n"
+            "Файл\n  Создать [Ctrl+N]\n  Открыть [Ctrl+O]\n  Открыть в кодировке\n%1  Последние файлы\n"
+            "  Сохранить [Ctrl+S]\n  Сохранить как...\n  -\n  Выйти\n"
             "Правка\n  Отменить [Ctrl+Z]\n  -\n  Вырезать [Ctrl+X]\n  Копировать [Ctrl+C]\n  Вставить [Ctrl+V]\n  -\n"
             "  Выделить Все [Ctrl+A]\n  -\n  Закрывать теги\n"
             "Вид\n  Панели инструментов\n    Стандартная\n    Форматирование\n    Основные\n    Формы\n    Примечания\n  -\n"
@@ -180,7 +191,7 @@ private Q_SLOTS:
             "Действия\n  Новое действие [F9]\n  -\n  Действия с ICQ\n    Добавить в ICQ\n    Отправить сообщение\n"
             "    Определить статус\n    Домашняя страница в ICQ\n  -\n  Добавить в избранное\n  Сделать стартовой\n"
             "Просмотр\n  Просмотр [F5]\n  Просмотр вживую [Ctrl+F5]\n  Проверить страницу [Shift+F5]\n"
-            "Справка\n  Помощь [F1]\n  -\n  О программе\n");
+            "Справка\n  Помощь [F1]\n  -\n  О программе\n").arg(encodings);
         QCOMPARE(menuTree(w->menuBar()->actions()), expected);
         QCOMPARE(menuTree(w->PopupMenu1->actions()),
                  QStringLiteral("Отменить [Ctrl+Z]\nВырезать [Ctrl+X]\nКопировать [Ctrl+C]\nВставить [Ctrl+V]\n"
@@ -212,6 +223,8 @@ private Q_SLOTS:
 
     void statusPanels()
     {
+        // The fourth panel names the new page's format.
+        QCOMPARE(w->panelText(3), QStringLiteral("Windows-1251 · CR LF"));
         // The design's widths at least, and room for the longest texts.
         const int widths[4] = {200, 50, 60, 50};
         QString longestHint;
@@ -219,7 +232,8 @@ private Q_SLOTS:
             longestHint = std::max(longestHint, action->statusTip(), [](const QString &a, const QString &b) {
                 return a.size() < b.size();
             });
-        const QString longest[4] = {longestHint, QStringLiteral("Изменен"), QStringLiteral("~9999999 : 9999"), QString()};
+        const QString longest[4] = {longestHint, QStringLiteral("Изменен"), QStringLiteral("~9999999 : 9999"),
+                                    QStringLiteral("x-mac-cyrillic (угадано) · CR LF")};
         for (int i = 0; i < 4; ++i) {
             QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i + 1));
             QVERIFY(panel->width() >= widths[i]);
@@ -229,11 +243,9 @@ private Q_SLOTS:
             QVERIFY(panel->fontMetrics().horizontalAdvance(longest[i]) < panel->contentsRect().width());
             w->setPanelText(i, QString());
         }
-        QCOMPARE(w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel4"))->width(), 50);
         QCOMPARE(w->panelText(1), QString());
         typeText(QStringLiteral("x"));
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
-        QCOMPARE(w->panelText(3), QString());
         QTest::keyClick(w->RichEdit1, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
         QCOMPARE(w->panelText(3), QString());

@@ -108,12 +108,12 @@ private Q_SLOTS:
         m_dir->write(QStringLiteral("page.html"), "<meta charset=\"windows-1251\"><p>\xDF</p>\r\n");
         open(QStringLiteral("page.html"));
         const QString target = m_dir->file(QStringLiteral("out.html"));
-        QVERIFY(m_page->saveAs(target, textcodec::Encoding::Utf8, nullptr));
+        QVERIFY(m_page->saveAs(target, textcodec::Encoding::Utf8, textcodec::LineEnd::CrLf, nullptr));
         QCOMPARE(m_page->fileName(), target);
         QCOMPARE(m_page->format().encoding, textcodec::Encoding::Utf8);
         QCOMPARE(option("last"), target);
         QCOMPARE(m_dir->read(QStringLiteral("out.html")), QByteArray("<meta charset=\"utf-8\"><p>\xD0\xAF</p>\r\n"));
-        QCOMPARE(m_page->journalPage().encoding, QStringLiteral("UTF-8"));
+        QCOMPARE(m_page->journalPage().encoding, QStringLiteral("UTF-8 · CR LF"));
     }
 
     void newAndRestoredPagesNeedAName()

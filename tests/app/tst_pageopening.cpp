@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(text(), textOf(bytes));
         QVERIFY(pagetext::continuesLine(w->RichEdit1->document()->lastBlock().previous()));
         QCOMPARE(w->currentFileName(), m_dir->file(QStringLiteral("new.html")));
-        QCOMPARE(w->panelText(0), QStringLiteral("Windows-1251"));
+        QCOMPARE(w->panelText(3).section(QStringLiteral(" · "), 0, 0), QStringLiteral("Windows-1251"));
         QCOMPARE(w->panelText(1), QString());
         QVERIFY(!w->RichEdit1->document()->isModified());
         QVERIFY(!w->control<QAction>("EditUndo1")->isEnabled());

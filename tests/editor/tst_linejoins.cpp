@@ -492,9 +492,9 @@ private Q_SLOTS:
         while (doc()->isRedoAvailable())
             doc()->redo();
         QVERIFY2(shapeOf(*doc()) == edited, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        // The file's own LF line ends, its last line without one as it was.
         trigger("save");
-        QCOMPARE(m_dir->read(QStringLiteral("long.html")),
-                 cp1251::encode(QString(model).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        QCOMPARE(m_dir->read(QStringLiteral("long.html")), cp1251::encode(model));
     }
 
     // A letter typed at the join and the page saved: the bytes are the

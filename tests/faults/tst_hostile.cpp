@@ -69,13 +69,19 @@ private Q_SLOTS:
             c = char(gen.bounded(256));
         m_dir->write(QStringLiteral("bin.dat"), bytes);
         const QByteArray saved = openAndSave(m_dir->file(QStringLiteral("bin.dat")));
-        // Every byte but NUL comes back, line ends as CR LF.
+        // Every byte but NUL comes back, line ends as the first one is, the
+        // last line as it was.
+        const qsizetype first = std::min(bytes.indexOf('\r') < 0 ? bytes.size() : bytes.indexOf('\r'),
+                                         bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n'));
+        const QByteArray style = bytes[first] == '\n' ? "\n" : bytes[first + 1] == '\n' ? "\r\n" : "\r";
         QByteArray expected = bytes;
         expected.replace("\r\n", "\n").replace('\r', '\n');
-        if (expected.endsWith('\n'))
+        const bool ended = expected.endsWith('\n');
+        if (ended)
             expected.chop(1);
-        expected.replace('\n', "\r\n");
-        expected += "\r\n";
+        expected.replace('\n', style);
+        if (ended)
+            expected += style;
         QByteArray savedNoNul = saved;
         expected.replace('\0', "");
         savedNoNul.replace('\0', "");
@@ -112,7 +118,7 @@ private Q_SLOTS:
         qint64 ms = 0;
         const QByteArray saved = openAndSave(m_dir->file(QStringLiteral("long.html")), &ms);
         qInfo("opening a 2 MB line took %lld ms", ms);
-        QCOMPARE(saved, bytes + "\r\n");
+        QCOMPARE(saved, bytes);
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(w->RichEdit1, Qt::Key_B);
@@ -141,8 +147,8 @@ private Q_SLOTS:
     {
         start(false);
         m_dir->write(QStringLiteral("cr.html"), "<html>\r<body>\r\rx\r</html>");
-        QCOMPARE(openAndSave(m_dir->file(QStringLiteral("cr.html"))),
-                 QByteArray("<html>\r\n<body>\r\n\r\nx\r\n</html>\r\n"));
+        // Saved with its own line ends, the last line as it was.
+        QCOMPARE(openAndSave(m_dir->file(QStringLiteral("cr.html"))), QByteArray("<html>\r<body>\r\rx\r</html>"));
         QCOMPARE(w->RichEdit1->document()->blockCount(), 5);
     }
 

@@ -48,8 +48,9 @@ private Q_SLOTS:
             << QByteArray("<!-- <meta charset=utf-8> --><p>") << false << Encoding::Windows1251 << false << QString();
         QTest::newRow("ascii, declaration past 4 KB")
             << QByteArray(4100, ' ') + "<meta charset=utf-8>" << false << Encoding::Windows1251 << false << QString();
+        // Read in the encoding declared, which ASCII is part of.
         QTest::newRow("ascii, koi8-r declared")
-            << QByteArray("<meta charset=koi8-r>") << false << Encoding::Windows1251 << false << QStringLiteral("koi8-r");
+            << QByteArray("<meta charset=koi8-r>") << false << Encoding::Koi8R << false << QString();
         QTest::newRow("ascii style sheet, @charset")
             << QByteArray("@charset \"utf-8\";\r\np{}") << true << Encoding::Utf8 << false << QString();
         QTest::newRow("ascii style sheet, meta means nothing")

@@ -116,7 +116,8 @@ private Q_SLOTS:
         const Read read = parseJournal(readJournal(name));
         QCOMPARE(read.text, expected);
         QCOMPARE(read.header.fileName, QString());
-        QCOMPARE(read.header.encoding, QStringLiteral("Windows-1251"));
+        // The format by the names the status bar shows.
+        QCOMPARE(read.header.encoding, QStringLiteral("Windows-1251 · CR LF"));
         QCOMPARE(read.header.caret, w->RichEdit1->textCursor().position());
         QVERIFY(qAbs(read.header.written.secsTo(QDateTime::currentDateTime())) < 60);
         // The UTF-8 bytes themselves: the no-break spaces and the check mark.
@@ -270,7 +271,7 @@ private Q_SLOTS:
         w->openPage();
         w->RichEdit1->moveCursor(QTextCursor::End);
         typeAndJournal(QStringLiteral("я"));
-        QCOMPARE(parseJournal(readJournal(journals().value(0))).header.encoding, QStringLiteral("UTF-8"));
+        QCOMPARE(parseJournal(readJournal(journals().value(0))).header.encoding, QStringLiteral("UTF-8 · CR LF"));
         stop();
 
         // The next run, in a data directory of its own.

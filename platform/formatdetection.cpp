@@ -1,0 +1,303 @@
+// What Open finds in a file's bytes (see textcodec.h).
+
+#include "platform/charsetdeclaration.h"
+#include "platform/charsetguess.h"
+#include "platform/icucodec.h"
+#include "platform/parallel.h"
+#include "platform/textcodec.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace textcodec {
+
+namespace {
+
+// The guess reads the file's start: 64 KB take the library 4 ms, a whole
+// 20 MB page a second and more.
+constexpr qsizetype kGuessSample = 64 * 1024;
+// Below this many non-ASCII bytes in the sample the guess is not trusted:
+// the library takes a short Cyrillic page in Windows-1251 for IBM866 or
+// KOI8-R. Every Windows-1251 file of data/ and of the tests stays one.
+constexpr qsizetype kGuessNonAscii = 400;
+
+bool startsWith(QByteArrayView bytes, QByteArrayView mark)
+{
+    return bytes.size() >= mark.size() && std::memcmp(bytes.data(), mark.data(), size_t(mark.size())) == 0;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] & 0x80)
+            return false;
+    }
+    return true;
+}
+
+qsizetype nonAscii(QByteArrayView bytes)
+{
+    return std::count_if(bytes.begin(), bytes.end(), [](char b) { return quint8(b) >= 0x80; });
+}
+
+// Every part valid on its own is the whole valid: no part starts on a
+// continuation byte, so none cuts a sequence that could be whole.
+bool validUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype parts = parallel::partsFor(n);
+    if (parts == 1)
+        return bytes.isValidUtf8();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::vector<qsizetype> starts =
+        parallel::partStarts(n, parts, 0, [&](qsizetype at) { return (in[at] & 0xC0) == 0x80; });
+    std::atomic<bool> valid = true;
+    parallel::forEachPart(qsizetype(starts.size()) - 1, [&](qsizetype k) {
+        if (valid && !bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]).isValidUtf8())
+            valid = false;
+    });
+    return valid;
+}
+
+// Whether the bytes (no mark) read in the encoding come back the same
+// when the text is written again.
+bool whole(QByteArrayView bytes, Encoding encoding)
+{
+    switch (info(encoding).kind) {
+    case Kind::Windows1251: return true;
+    case Kind::Utf8: return validUtf8(bytes);
+    case Kind::Utf16: return bytes.size() % 2 == 0;
+    case Kind::SingleByte: return icucodec::allDefined(bytes, encoding);
+    default: break;
+    }
+    return icucodec::decodeExact(bytes, encoding).has_value();
+}
+
+qsizetype unitSize(Encoding encoding)
+{
+    const Kind kind = info(encoding).kind;
+    return kind == Kind::Utf16 ? 2 : kind == Kind::Utf32 ? 4 : 1;
+}
+
+// The code unit at i of a file in units of `size` bytes.
+char32_t unitAt(QByteArrayView bytes, qsizetype i, qsizetype size, bool bigEndian)
+{
+    char32_t unit = 0;
+    for (qsizetype k = 0; k < size; ++k) {
+        const qsizetype at = i * size + (bigEndian ? k : size - 1 - k);
+        unit = unit << 8 | quint8(bytes[at]);
+    }
+    return unit;
+}
+
+// The first line end gives the style; whether the last unit ends a line.
+void noteLineEnds(QByteArrayView body, Encoding encoding, Format &format)
+{
+    const qsizetype size = unitSize(encoding);
+    const bool bigEndian = encoding == Encoding::Utf16Be || encoding == Encoding::Utf32Be;
+    const qsizetype units = body.size() / size;
+    format.lineEnd = LineEnd::CrLf;
+    format.finalLineEnd = false;
+    if (units == 0)
+        return;
+    qsizetype first = -1;
+    if (size == 1) {
+        const char *lf = static_cast<const char *>(std::memchr(body.data(), '\n', size_t(body.size())));
+        const qsizetype before = lf ? lf - body.data() : body.size();
+        const char *cr = static_cast<const char *>(std::memchr(body.data(), '\r', size_t(before)));
+        first = cr ? cr - body.data() : lf ? before : -1;
+    } else {
+        for (qsizetype i = 0; i < units && first < 0; ++i) {
+            const char32_t u = unitAt(body, i, size, bigEndian);
+            if (u == '\r' || u == '\n')
+                first = i;
+        }
+    }
+    if (first >= 0) {
+        const char32_t u = unitAt(body, first, size, bigEndian);
+        if (u == '\n')
+            format.lineEnd = LineEnd::Lf;
+        else if (first + 1 < units && unitAt(body, first + 1, size, bigEndian) == '\n')
+            format.lineEnd = LineEnd::CrLf;
+        else
+            format.lineEnd = LineEnd::Cr;
+    }
+    const char32_t last = unitAt(body, units - 1, size, bigEndian);
+    format.finalLineEnd = last == '\r' || last == '\n';
+}
+
+// UTF-16 without a mark: no zero unit, and nearly every high byte the same
+// (zero for Latin text, 04 for Cyrillic) or zero, while the low bytes vary.
+bool looksUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0)
+        return false;
+    const qsizetype units = std::min<qsizetype>(bytes.size(), kGuessSample) / 2;
+    std::array<qsizetype, 256> high{}, low{};
+    for (qsizetype i = 0; i < units; ++i) {
+        const quint8 h = quint8(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        const quint8 l = quint8(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        if (h == 0 && l == 0)
+            return false;
+        ++high[h];
+        ++low[l];
+    }
+    const qsizetype commonHigh = *std::max_element(high.begin() + 1, high.end());
+    const qsizetype commonLow = *std::max_element(low.begin(), low.end());
+    return 10 * (high[0] + commonHigh) >= 9 * units && 2 * commonLow < units;
+}
+
+struct Mark {
+    QByteArrayView bytes;
+    Encoding encoding;
+};
+// UTF-32 LE before UTF-16 LE, whose mark begins it.
+const Mark kMarks[] = {{QByteArrayView("\xFF\xFE\0\0", 4), Encoding::Utf32Le},
+                       {QByteArrayView("\0\0\xFE\xFF", 4), Encoding::Utf32Be},
+                       {QByteArrayView("\xEF\xBB\xBF", 3), Encoding::Utf8},
+                       {QByteArrayView("\xFE\xFF", 2), Encoding::Utf16Be},
+                       {QByteArrayView("\xFF\xFE", 2), Encoding::Utf16Le}};
+
+bool sameFamily(Encoding a, Encoding b)
+{
+    return a == b || (unitSize(a) > 1 && unitSize(a) == unitSize(b));
+}
+
+QString cannotRead(Encoding encoding)
+{
+    return QStringLiteral("Файл не читается в кодировке %1 без потерь и открыт в Windows-1251")
+        .arg(displayName(encoding));
+}
+
+// The declaration, read in the first characters of the text: the page's
+// bytes up to there, or its UTF-16 or UTF-32 decoded.
+charsetdeclaration::Declaration declarationOf(QByteArrayView body, Encoding encoding, bool styleSheet)
+{
+    const qsizetype reach = styleSheet ? 256 : charsetdeclaration::kPageReach;
+    const qsizetype size = unitSize(encoding);
+    const QByteArrayView head = body.first(std::min(body.size(), size * reach));
+    const QString text = size > 1 ? decodeLines(head.first(head.size() / size * size), encoding)
+                                  : QString::fromLatin1(head);
+    return charsetdeclaration::find(text, styleSheet);
+}
+
+void noteDeclared(Detected &d, const charsetdeclaration::Declaration &declaration, bool ascii)
+{
+    const std::optional<Encoding> named = fromName(declaration.name);
+    if (named && sameFamily(*named, d.format.encoding))
+        return;
+    // An ASCII file is the same text in every encoding ASCII is part of.
+    if (ascii && (!named || asciiCompatible(*named)))
+        return;
+    const QString plain = declaration.name.trimmed().toLower();
+    if (!named)
+        d.declared = declaration.name;
+    else if (plain == u"utf-16" || plain == u"unicode" || plain == u"utf-32")
+        d.declared = plain.toUpper();
+    else
+        d.declared = displayName(*named);
+}
+
+} // namespace
+
+Detected detect(QByteArrayView bytes, bool styleSheet)
+{
+    Detected d;
+    bool decided = false;
+    for (const Mark &mark : kMarks) {
+        if (!startsWith(bytes, mark.bytes))
+            continue;
+        if (whole(bytes.sliced(mark.bytes.size()), mark.encoding)) {
+            d.format = formatOf(mark.encoding);
+            d.format.byteOrderMark = true;
+            d.markLength = mark.bytes.size();
+            decided = true;
+            break;
+        }
+        // A UTF-32 LE mark is a UTF-16 LE one too; any other mark with
+        // broken characters after it is no mark.
+        if (mark.encoding != Encoding::Utf32Le && mark.encoding != Encoding::Utf8 && d.reason.isEmpty())
+            d.reason = cannotRead(mark.encoding);
+    }
+    if (!decided)
+        d.markLength = 0;
+    const QByteArrayView body = bytes.sliced(d.markLength);
+    const bool ascii = !decided && isAscii(bytes);
+    if (!decided && !ascii && validUtf8(bytes)) {
+        d.format = formatOf(Encoding::Utf8);
+        decided = true;
+    }
+    const charsetdeclaration::Declaration declaration = declarationOf(body, d.format.encoding, styleSheet);
+    if (!decided && declaration.found()) {
+        const std::optional<Encoding> named = fromName(declaration.name);
+        if (named && asciiCompatible(*named) && whole(bytes, *named)) {
+            d.format = formatOf(*named);
+            decided = true;
+        }
+    }
+    for (const bool bigEndian : {false, true}) {
+        if (!decided && looksUtf16(bytes, bigEndian)) {
+            d.format = formatOf(bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le);
+            d.format.byteOrderMark = false;
+            decided = true;
+        }
+    }
+    if (!decided && !ascii) {
+        const QByteArrayView sample = bytes.first(std::min(bytes.size(), kGuessSample));
+        const std::optional<Encoding> guess =
+            nonAscii(sample) >= kGuessNonAscii ? charsetguess::guess(sample) : std::nullopt;
+        if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess)) {
+            d.format = formatOf(*guess);
+            d.guessed = true;
+            decided = true;
+        }
+    }
+    if (decided)
+        d.reason.clear();
+    if (declaration.found())
+        noteDeclared(d, declaration, ascii);
+    noteLineEnds(body, d.format.encoding, d.format);
+    return d;
+}
+
+Detected detectAs(QByteArrayView bytes, Encoding encoding)
+{
+    Detected d;
+    for (const Mark &mark : kMarks) {
+        if (mark.encoding == encoding && startsWith(bytes, mark.bytes)) {
+            d.markLength = mark.bytes.size();
+            break;
+        }
+    }
+    const QByteArrayView body = bytes.sliced(d.markLength);
+    if (whole(body, encoding)) {
+        d.format = formatOf(encoding);
+        d.format.byteOrderMark = d.markLength > 0;
+    } else {
+        d.markLength = 0;
+        d.reason = cannotRead(encoding);
+    }
+    noteLineEnds(bytes.sliced(d.markLength), d.format.encoding, d.format);
+    return d;
+}
+
+QString describeFormat(const Detected &detected)
+{
+    const QString guessed = detected.guessed ? QStringLiteral(" (угадано)") : QString();
+    return displayName(detected.format.encoding) + guessed + QStringLiteral(" · ")
+        + lineEndName(detected.format.lineEnd);
+}
+
+} // namespace textcodec

@@ -1,0 +1,43 @@
+#pragma once
+// The encodings without a codec of the program's own (see encodings.h):
+// single-byte ones through a table ICU fills once, the others through
+// QStringDecoder and QStringEncoder by ICU's name, UTF-32 through Qt's.
+// Line ends are as textcodec.h has them: '\n' in the text, the file's
+// style in the bytes.
+
+#include "platform/encodings.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace icucodec {
+
+// The bytes (no mark) as text, line ends untouched; nothing when a byte or
+// sequence is no character of the encoding, or when the text would not be
+// written back as the same bytes.
+std::optional<QString> decodeExact(QByteArrayView bytes, textcodec::Encoding encoding);
+
+// Whether every byte is a character of the single-byte encoding.
+bool allDefined(QByteArrayView bytes, textcodec::Encoding encoding);
+
+// A single-byte encoding's bytes onto out, CR LF, CR and LF each one '\n'
+// (the part must not start just after a CR); returns how many characters
+// it wrote, at most room.
+qsizetype decodeSingleByteLines(QByteArrayView bytes, textcodec::Encoding encoding, char16_t *out,
+                                qsizetype room);
+
+// The text from its start as far as the first character the encoding
+// cannot hold, each of LF and the paragraph and line separators written
+// as lineEnd; returns how many characters it took. A stateful encoding
+// ends back in its ASCII set.
+qsizetype appendWritableLines(QByteArray &out, QStringView text, textcodec::Encoding encoding,
+                              QByteArrayView lineEnd);
+
+// Whether the encoding holds the character.
+bool encodable(char32_t character, textcodec::Encoding encoding);
+
+} // namespace icucodec
