@@ -16,12 +16,17 @@
 #include "support/recoverysupport.h"
 #include "support/testsupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -85,6 +90,8 @@ class TestPageOpening : public ProgramTest {
         return pagetext::textBetween(doc, 0, doc.characterCount() - 1);
     }
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
+    // A key typed as the system gives it, to the window with the focus.
+    void typeInto(QWindow *window, char key) { QTest::keyClick(window ? window : w->windowHandle(), key); }
 
     // Open of the file through the real command, left to come in in the
     // background; the answers go to the dialogs Open asks first.
@@ -286,6 +293,139 @@ private Q_SLOTS:
             QVERIFY(waitForOpen());
         }
         QCOMPARE(seen(), atOnce);
+    }
+
+    // Keys typed from the moment Enter chose the file, 1 ms apart, while
+    // the page opens as it does for the user (the real sizes and times):
+    // every one reaches the new page, in order.
+    void keysTypedWhileOpeningArrive_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("2 MB") << 2;
+        QTest::newRow("30 MB") << 30;
+        QTest::newRow("200 MB") << 200;
+    }
+    void keysTypedWhileOpeningArrive()
+    {
+        QFETCH(int, megabytes);
+        if (megabytes > 100 && qEnvironmentVariableIsEmpty("TARM_BIG_FILES"))
+            QSKIP("the 200 MB page is opened by tst_pageopening_200mb, which runs alone");
+        const QByteArray line("<p>a line of the page</p>\r\n");
+        const QString path = m_dir->file(QStringLiteral("typed.html"));
+        m_dir->write(QStringLiteral("typed.html"), line.repeated(qsizetype(megabytes) * 1'000'000 / line.size()));
+        QString typed;
+        for (int i = 0; i < 200; ++i)
+            typed += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[i % 36]);
+
+        qsizetype next = 0;
+        QTimer typist;
+        typist.setTimerType(Qt::PreciseTimer);
+        typist.setInterval(1);
+        connect(&typist, &QTimer::timeout, this, [&] {
+            if (next == typed.size())
+                return typist.stop();
+            typeInto(QGuiApplication::focusWindow(), typed.at(next++).toLatin1());
+        });
+        {
+            ModalScript answers;
+            answers.then([&](QDialog &files) {
+                const int result = chooseFile(path)(files);
+                typist.start();
+                return result;
+            });
+            trigger("Action1");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!typist.isActive() && !w->isOpening(), 120000);
+        QCOMPARE(w->currentFileName(), path);
+        QTRY_COMPARE(w->RichEdit1->document()->firstBlock().text(), typed + QLatin1String("<p>a line of the page</p>"));
+    }
+
+    // Shortcuts and pastes among the keys held, in order: Ctrl+V pastes
+    // into the new page where it was pressed, Ctrl+S saves the page as it
+    // was typed up to there.
+    void shortcutsAndPastesAreHeld()
+    {
+        const QByteArray bytes = newPage();
+        m_dir->write(QStringLiteral("new.html"), bytes);
+        QGuiApplication::clipboard()->setText(QStringLiteral("PASTE"));
+        {
+            ModalScript answers;
+            startOpen(m_dir->file(QStringLiteral("new.html")), answers);
+            QTRY_VERIFY(dialog() && dialog()->isVisible());
+        }
+        QWindow *window = QGuiApplication::focusWindow();
+        for (const char key : {'a', 'b'})
+            typeInto(window, key);
+        QTest::keyClick(window ? window : w->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        typeInto(window, 'c');
+        QTest::keyClick(window ? window : w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        typeInto(window, 'd');
+        QVERIFY(w->isOpening());
+        QCOMPARE(m_dir->read(QStringLiteral("new.html")), bytes);
+
+        m_gate->release();
+        QVERIFY(waitForOpen());
+        QTRY_VERIFY(w->RichEdit1->document()->firstBlock().text().startsWith(QStringLiteral("abPASTEcd<tr>")));
+        QCOMPARE(m_dir->read(QStringLiteral("new.html")), QByteArray("abPASTEc") + bytes);
+        QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
+    }
+
+    // "Отмена" at random moments of a real Open of a 30 MB page: the load
+    // stops and its thread goes, the old page takes the key typed just
+    // before, and the next Open comes in whole. The moments come from a
+    // seed, the same on every run unless TARM_SEED names another.
+    void cancelAtRandomMoments()
+    {
+        const quint32 seed = qEnvironmentVariableIsSet("TARM_SEED") ? quint32(qEnvironmentVariableIntValue("TARM_SEED"))
+                                                                    : 20270103u;
+        qInfo("seed %u (TARM_SEED repeats a run)", seed);
+        QRandomGenerator random(seed);
+        const QByteArray line("<p>a line of the page</p>\r\n");
+        const QString path = m_dir->file(QStringLiteral("big.html"));
+        m_dir->write(QStringLiteral("big.html"), line.repeated(30'000'000 / line.size()));
+        w->setOpeningPolicy({.waitedBytes = 0, .dialogMs = 0, .beforeRead = {}});
+        int cancelled = 0;
+        for (int round = 0; round < 8; ++round) {
+            w->RichEdit1->document()->setModified(false);
+            trigger("Action2");
+            const QString before = w->RichEdit1->document()->firstBlock().text();
+            w->RichEdit1->moveCursor(QTextCursor::Start);
+            const int moment = int(random.bounded(700u));
+            bool typedAndCancelled = false;
+            QTimer::singleShot(moment, this, [&] {
+                if (!dialog())
+                    return;
+                typeInto(QGuiApplication::focusWindow(), 'k');
+                QTest::keyClick(dialog(), Qt::Key_Escape);
+                typedAndCancelled = true;
+            });
+            {
+                ModalScript answers;
+                answers.then(chooseFile(path));
+                trigger("Action1");
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isOpening(), 60000);
+            if (!typedAndCancelled) {
+                // The page came in before the moment.
+                QTRY_COMPARE(w->currentFileName(), path);
+                continue;
+            }
+            ++cancelled;
+            QTRY_VERIFY(qApp->findChildren<PageLoader *>().isEmpty());
+            QTRY_COMPARE(w->RichEdit1->document()->firstBlock().text(), u'k' + before);
+            QVERIFY(w->currentFileName().isEmpty());
+        }
+        qInfo("%d of the 8 Opens cancelled", cancelled);
+        QVERIFY2(cancelled > 0, "no moment fell inside an Open");
+        w->RichEdit1->document()->setModified(false);
+        trigger("Action2");
+        {
+            ModalScript answers;
+            answers.then(chooseFile(path));
+            trigger("Action1");
+        }
+        QVERIFY(waitForOpen());
+        QCOMPARE(w->RichEdit1->document()->blockCount(), 30'000'000 / line.size());
     }
 };
 
