@@ -15,11 +15,16 @@ using textcodec::Encoding;
 
 // What a block of the document costs beside its text: its entry in the
 // document's block map and fragment map, and the layout data the
-// document keeps for it. Measured on pages of empty lines.
+// document keeps for it. Measured: 135 bytes on a page of 4.5 million
+// lines of 15 bytes.
 constexpr qint64 kPerBlock = 150;
-// The hidden view that takes the document, the loader's thread and the
-// heap's own rounding: a few megabytes whatever the page.
-constexpr qint64 kFixed = 16 << 20;
+// The hidden view that takes the document, the loader's thread, the
+// slice being filled in and the heap's own rounding: a few megabytes
+// whatever the page, and a share of the page for what varies from run to
+// run (the heap's arenas): the estimate of a one-line page was within
+// 0.3% of its peak without it.
+constexpr qint64 kFixed = 32 << 20;
+constexpr qint64 kHeadroomPercent = 4;
 
 struct Counts {
     qsizetype units = 0;     // UTF-16 units the bytes decode to, CR LF as two
@@ -126,7 +131,7 @@ qint64 peakBytes(const Shape &shape)
     // a block for each line and each piece of a long line.
     const qint64 blocks = qint64(shape.lineEnds) + shape.characters / pagetext::kPieceLength + 1;
     const qint64 filling = 2 * text + kPerBlock * blocks;
-    return kFixed + std::max(decoding, filling);
+    return kFixed + std::max(decoding, filling) * (100 + kHeadroomPercent) / 100;
 }
 
 bool fitsDocument(const Shape &shape)
