@@ -92,4 +92,11 @@ void rssFigure(const Workspace &ws);
 void openBigFigure(const Workspace &ws);
 int runChild(int argc, char **argv);
 
+// Open's peak memory beside its estimate, by the shape of the page, and
+// Cancel of a 256 MB Open at random moments (see openmemoryfigures.cpp).
+void openMemoryFigure(const Workspace &ws);
+void openCancelFigure(const Workspace &ws);
+int openMemoryChild(const QString &path, int argc, char **argv);
+int openCancelChild(const QString &path, quint32 seed, int count, int argc, char **argv);
+
 } // namespace bench

@@ -4,7 +4,8 @@
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
 //                                preview_20mb, codec, utf8, caret_text_end, insert_20mb,
-//                                startup, rss_20mb, open_200mb, long_line_key,
+//                                startup, rss_20mb, open_200mb, open_memory_shapes,
+//                                open_cancel, long_line_key,
 //                                long_line_20mb, max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                close_tag_20mb, pair_20mb,
@@ -67,6 +68,8 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"startup", [&] { startupFigure(ws); }},
         {"rss_20mb", [&] { rssFigure(ws); }},
         {"open_200mb", [&] { openBigFigure(ws); }},
+        {"open_memory_shapes", [&] { openMemoryFigure(ws); }},
+        {"open_cancel", [&] { openCancelFigure(ws); }},
         {"long_line_key", [&] { longLineFigure(ws, bare); }},
         {"long_line_20mb", [&] { longLine20mbFigure(ws); }},
         {"max_stall", [&] { maxStallFigure(ws); }},

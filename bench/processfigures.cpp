@@ -241,6 +241,7 @@ void rssFigure(const Workspace &ws)
 
 // --child startup-program | startup-bare WxH | rss-program PATH | rss-bare PATH WxH
 //         | open-big-program PATH | open-big-bare PATH WxH
+//         | open-memory PATH | open-cancel PATH SEED COUNT
 int runChild(int argc, char **argv)
 {
     const QString mode = QString::fromLocal8Bit(argv[2]);
@@ -252,6 +253,10 @@ int runChild(int argc, char **argv)
         return rssChild(mode == u"rss-program", first, second, argc, argv);
     if (mode == u"open-big-program" || mode == u"open-big-bare")
         return openBigChild(mode == u"open-big-program", first, second, argc, argv);
+    if (mode == u"open-memory")
+        return openMemoryChild(first, argc, argv);
+    if (mode == u"open-cancel")
+        return openCancelChild(first, second.toUInt(), argc > 5 ? QString::fromLocal8Bit(argv[5]).toInt() : 10, argc, argv);
     std::fprintf(stderr, "unknown child %s\n", argv[2]);
     return 2;
 }

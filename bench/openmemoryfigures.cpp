@@ -1,0 +1,247 @@
+// Open's memory by the shape of the page, beside the estimate the program
+// refuses pages by, and Cancel of a big Open at random moments: how soon
+// the load stops and how much memory it leaves. Each runs in a fresh
+// process (see processfigures.cpp), whose peak is its own.
+
+#include "bench/figures.h"
+#include "bench/measure.h"
+#include "bench/pages.h"
+#include "bench/program.h"
+
+#include "app/mainwindow.h"
+#include "app/pageopening.h"
+#include "editor/editorpane.h"
+#include "editor/pageloader.h"
+#include "editor/pagememory.h"
+#include "platform/textfile.h"
+#include "ui/modal.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+// A page of `size` bytes of the shape: `unit` repeated (after a mark), or
+// a sparse file of NUL bytes when there is no unit.
+struct PageShape {
+    const char *name;
+    QByteArray mark;
+    QByteArray unit;
+};
+
+QList<PageShape> shapes(const Workspace &ws)
+{
+    QString crlf = ws.text;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    QByteArray le(reinterpret_cast<const char *>(crlf.utf16()), crlf.size() * 2);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+        std::swap(be[i], be[i + 1]);
+    return {
+        {"one-line", {}, QByteArray("<a href=\"#p\">link</a><span class=\"c\">text</span>")},
+        {"short-lines", {}, QByteArray("<li>item</li>\r\n")},
+        {"nul", {}, {}},
+        {"windows-1251", {}, ws.page},
+        {"utf-8", {}, ws.utf8Page},
+        {"utf-16le", QByteArray("\xFF\xFE", 2), le},
+        {"utf-16be", QByteArray("\xFE\xFF", 2), be},
+    };
+}
+
+bool writeShape(const QString &path, const PageShape &shape, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (shape.unit.isEmpty())
+        return file.resize(size);
+    file.write(shape.mark);
+    const QByteArray chunk = shape.unit.repeated(std::max<qsizetype>(1, (16 << 20) / shape.unit.size()));
+    while (file.size() + chunk.size() <= size)
+        file.write(chunk);
+    for (qsizetype left = size - file.size(); left >= shape.unit.size(); left -= shape.unit.size())
+        file.write(shape.unit);
+    return file.error() == QFileDevice::NoError;
+}
+
+// What the program estimates for the file, in MB.
+double estimateMb(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const textcodec::Detected detected = textcodec::detect(bytes, false);
+    return double(pagememory::peakBytes(pagememory::shapeOf(bytes, detected))) / (1 << 20);
+}
+
+QList<double> childNumbers(const Workspace &ws, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(ws.folder);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return {};
+    QList<double> numbers;
+    for (const QByteArray &word : process.readAllStandardOutput().simplified().split(' '))
+        numbers << word.toDouble();
+    return numbers;
+}
+
+// A cancelled loader goes once its thread has ended, deleted later: from
+// the event loop the program runs, which the bench's loops stand in for.
+bool loaderRunning()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !QCoreApplication::instance()->findChildren<PageLoader *>().isEmpty();
+}
+
+// Starts the program's Open of path, the file dialog answered, and
+// returns at once.
+void startOpen(const QString &path)
+{
+    modal::setResponder([path](QDialog &dialog) {
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    mainWindow()->RichEdit1->document()->setModified(false);
+    mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
+    modal::setResponder({});
+}
+
+} // namespace
+
+void openMemoryFigure(const Workspace &ws)
+{
+    const qint64 available = textfile::availableMemory();
+    for (const PageShape &shape : shapes(ws)) {
+        for (const qint64 mb : {64, 256, 1024}) {
+            const QString name = QStringLiteral("open_memory_shapes/%1-%2mb").arg(QLatin1String(shape.name)).arg(mb);
+            const QString path = QDir(ws.folder).filePath(QStringLiteral("shape.html"));
+            if (!writeShape(path, shape, mb << 20))
+                continue;
+            const double estimate = estimateMb(path);
+            // Room for the page three times over, the machine being shared.
+            if (estimate * 3 > double(available) / (1 << 20)) {
+                std::printf("%s skipped: the estimate, %.0f MB, needs more memory than is free\n",
+                            qPrintable(name), estimate);
+                QFile::remove(path);
+                continue;
+            }
+            const QList<double> n = childNumbers(ws, {QStringLiteral("open-memory"), path});
+            QFile::remove(path);
+            const bool opened = n.size() == 3 && n[2] > 0;
+            const double peak = n.value(1) - n.value(0);
+            const double ratio = opened && peak > 0 ? estimate / peak : 99;
+            // Below 1 the estimate fell short of the peak: as bad as above.
+            report(name, ratio >= 1 ? ratio : 99, QStringLiteral("1.5"),
+                   QStringLiteral("estimate %1 MB, peak %2 MB over %3 MB before Open%4")
+                       .arg(estimate, 0, 'f', 0)
+                       .arg(peak, 0, 'f', 0)
+                       .arg(n.value(0), 0, 'f', 0)
+                       .arg(opened ? QString() : QStringLiteral("; the page did not open")));
+        }
+    }
+}
+
+void openCancelFigure(const Workspace &ws)
+{
+    const QString path = QDir(ws.folder).filePath(QStringLiteral("cancel-256mb.html"));
+    if (!writeShape(path, shapes(ws).value(3), qint64(256) << 20))
+        return;
+    const QList<double> n = childNumbers(ws, {QStringLiteral("open-cancel"), path, QStringLiteral("20260103"),
+                                              QStringLiteral("12")});
+    QFile::remove(path);
+    const bool ran = n.size() == 4 && n[3] > 0;
+    const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
+    report(QStringLiteral("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
+           QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at random moments "
+                          "of a 256 MB Open")
+                   .arg(n.value(0), 0, 'f', 1)
+                   .arg(n.value(1), 0, 'f', 1)
+                   .arg(n.value(3), 0, 'f', 0)
+               + failed);
+    report(QStringLiteral("open_cancel_memory"), n.value(2), QStringLiteral("1.1"),
+           QStringLiteral("resident memory after the cancel over before Open, at most") + failed);
+}
+
+// --child open-memory PATH: the resident memory before Open, the peak and
+// whether the page came in.
+int openMemoryChild(const QString &path, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    startProgram();
+    const double before = residentMb();
+    openInProgram(path);
+    showNow();
+    const bool opened = mainWindow()->currentFileName() == path;
+    std::printf("%f %f %d\n", before, peakRssMb(), opened ? 1 : 0);
+    stopProgram();
+    return 0;
+}
+
+// --child open-cancel PATH SEED COUNT: Escape on the progress dialog at
+// random moments of the Open of path (a whole Open first tells how long
+// one takes); the longest and the median time from Escape until the
+// loader is gone, the most resident memory after it over before Open, and
+// how many Opens were cancelled.
+int openCancelChild(const QString &path, quint32 seed, int count, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    startProgram();
+    mainWindow()->setOpeningPolicy({.waitedBytes = 0, .dialogMs = 0, .beforeRead = {}});
+    QElapsedTimer clock;
+    clock.start();
+    openInProgram(path);
+    const qint64 wholeMs = clock.elapsed();
+    newPageInProgram();
+    QRandomGenerator random(seed);
+    QList<double> latencies;
+    double worstMemory = 0;
+    for (int i = 0; i < count; ++i) {
+        while (loaderRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        const double before = residentMb();
+        startOpen(path);
+        const qint64 moment = random.bounded(std::max<qint64>(1, wholeMs * 9 / 10));
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < moment && mainWindow()->isOpening())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        auto *dialog = mainWindow()->findChild<QProgressDialog *>(QStringLiteral("OpenProgress"));
+        if (!mainWindow()->isOpening() || !dialog) {
+            newPageInProgram();
+            continue;
+        }
+        QElapsedTimer stop;
+        stop.start();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        while (loaderRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        latencies << double(stop.nsecsElapsed()) / 1e6;
+        worstMemory = std::max(worstMemory, residentMb() / before);
+    }
+    const double longest = latencies.isEmpty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    std::printf("%f %f %f %d\n", longest, median(latencies), worstMemory, int(latencies.size()));
+    stopProgram();
+    return 0;
+}
+
+} // namespace bench
