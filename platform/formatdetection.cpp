@@ -20,9 +20,8 @@ namespace {
 // 20 MB page a second and more.
 constexpr qsizetype kGuessSample = 64 * 1024;
 // Below this many non-ASCII bytes in the sample the guess is not trusted:
-// the library takes a short Cyrillic page in Windows-1251 for IBM866 or
-// KOI8-R. Every Windows-1251 file of data/ and of the tests stays one.
-constexpr qsizetype kGuessNonAscii = 400;
+// the library takes a word or two of Windows-1251 for Windows-1252.
+constexpr qsizetype kGuessNonAscii = 64;
 
 bool startsWith(QByteArrayView bytes, QByteArrayView mark)
 {
@@ -159,6 +158,30 @@ bool looksUtf16(QByteArrayView bytes, bool bigEndian)
     return 10 * (high[0] + commonHigh) >= 9 * units && 2 * commonLow < units;
 }
 
+// A sample that reads as Russian in Windows-1251 is kept in it, whatever
+// the library guesses: a short page, or one word over and over ("Жж",
+// "ёж;"), it takes for Windows-1252, EUC-JP or KOI8-R. Russian there is
+// nearly every non-ASCII byte a letter, at least half of them small
+// (KOI8-R and ISO-8859-5 text read so is mostly capitals), and most
+// beside another letter, as in words.
+bool readsAsCyrillic1251(QByteArrayView sample)
+{
+    const auto letter = [](quint8 b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; };
+    qsizetype nonAsciiBytes = 0, letters = 0, small = 0, inWords = 0;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const quint8 b = quint8(sample[i]);
+        if (b < 0x80)
+            continue;
+        ++nonAsciiBytes;
+        if (!letter(b))
+            continue;
+        ++letters;
+        small += b >= 0xE0 || b == 0xB8;
+        inWords += (i > 0 && letter(quint8(sample[i - 1]))) || (i + 1 < sample.size() && letter(quint8(sample[i + 1])));
+    }
+    return 10 * letters >= 9 * nonAsciiBytes && 2 * small >= letters && 10 * inWords >= 7 * letters;
+}
+
 struct Mark {
     QByteArrayView bytes;
     Encoding encoding;
@@ -256,8 +279,8 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
     }
     if (!decided && !ascii) {
         const QByteArrayView sample = bytes.first(std::min(bytes.size(), kGuessSample));
-        const std::optional<Encoding> guess =
-            nonAscii(sample) >= kGuessNonAscii ? charsetguess::guess(sample) : std::nullopt;
+        const bool judged = nonAscii(sample) >= kGuessNonAscii && !readsAsCyrillic1251(sample);
+        const std::optional<Encoding> guess = judged ? charsetguess::guess(sample) : std::nullopt;
         if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess)) {
             d.format = formatOf(*guess);
             d.guessed = true;

@@ -29,6 +29,7 @@ struct Table {
     std::array<char16_t, 256> charOf{};
     std::array<bool, 256> defined{};
     std::vector<qint16> byteOf = std::vector<qint16>(65536, -1);
+    bool everyByte = true;   // KOI8-R, IBM866 and most others
 
     explicit Table(Encoding encoding)
     {
@@ -42,6 +43,7 @@ struct Table {
             charOf[size_t(b)] = defined[size_t(b)] ? text[0].unicode() : u'\uFFFD';
             if (defined[size_t(b)])
                 byteOf[text[0].unicode()] = qint16(b);
+            everyByte = everyByte && defined[size_t(b)];
         }
     }
 };
@@ -138,6 +140,8 @@ bool encodable(char32_t character, Encoding encoding)
 bool allDefined(QByteArrayView bytes, Encoding encoding)
 {
     const Table &t = table(encoding);
+    if (t.everyByte)
+        return true;
     for (const char b : bytes)
         if (!t.defined[quint8(b)])
             return false;
