@@ -9,11 +9,50 @@
 #include "support/testsupport.h"
 
 #include <QPlainTextEdit>
+#include <QStringEncoder>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
 
 using namespace testsupport;
+
+namespace {
+
+// A file of the family: its encoding as ICU and Qt name it, the mark it
+// may have, and a line of its own script.
+struct Family {
+    const char *name;
+    const char *converter;
+    QByteArray mark;
+    bool markOptional;
+    const char *declared;   // for those nothing else tells apart
+    const char16_t *native;
+};
+
+const Family kFamilies[] = {
+    {"windows-1251", "windows-1251", {}, false, nullptr, u"Привет, мир"},
+    {"utf-8", "UTF-8", QByteArray("\xEF\xBB\xBF"), true, nullptr, u"Привет, 世界"},
+    {"utf-16 le", "UTF-16LE", QByteArray("\xFF\xFE"), true, nullptr, u"Привет, Њ"},
+    {"utf-16 be", "UTF-16BE", QByteArray("\xFE\xFF"), true, nullptr, u"Привет, ਊ"},
+    {"utf-32 le", "UTF-32LE", QByteArray("\xFF\xFE\0\0", 4), false, nullptr, u"Привет, Њ"},
+    {"utf-32 be", "UTF-32BE", QByteArray("\0\0\xFE\xFF", 4), false, nullptr, u"Привет, ਊ"},
+    {"koi8-r", "KOI8-R", {}, false, "koi8-r", u"Привет, мир"},
+    {"shift_jis", "Shift_JIS", {}, false, "shift_jis", u"日本語 Привет"},
+    {"iso-2022-jp", "ISO-2022-JP", {}, false, "iso-2022-jp", u"日本語 Привет"},
+    {"gbk", "GBK", {}, false, "gbk", u"中文 Привет"},
+};
+
+QByteArray encoded(const Family &family, const QStringList &lines, const QString &lineEnd, bool finalLineEnd,
+                   bool mark)
+{
+    QStringEncoder encoder(family.converter);
+    QByteArray bytes = mark ? family.mark : QByteArray();
+    bytes += encoder(lines.join(lineEnd) + (finalLineEnd ? lineEnd : QString()));
+    return bytes;
+}
+
+} // namespace
 
 class TestPageDocument : public QObject {
     Q_OBJECT
@@ -127,6 +166,112 @@ private Q_SLOTS:
 
         m_page->restore({QString(), std::nullopt, QStringLiteral("UTF-16 BE")});
         QCOMPARE(m_page->format(), textcodec::formatOf(textcodec::Encoding::Utf16Be));
+        QVERIFY(!m_page->mayWriteWithoutName());
+    }
+
+    // Every family, line-end style, with and without a mark and a final
+    // line end: an unchanged save writes the bytes read; a Cyrillic and a
+    // Latin letter typed change only theirs.
+    void unchangedSaveWritesTheBytesRead_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<bool>("finalLineEnd");
+        QTest::addColumn<bool>("mark");
+        for (int f = 0; f < int(std::size(kFamilies)); ++f)
+            for (const char *lineEnd : {"\r\n", "\n", "\r"})
+                for (const bool finalLineEnd : {true, false})
+                    for (const bool mark : {false, true}) {
+                        const Family &family = kFamilies[f];
+                        if (mark ? family.mark.isEmpty() : !family.mark.isEmpty() && !family.markOptional)
+                            continue;
+                        const QByteArray end = QByteArray(lineEnd).replace("\r", "CR ").replace("\n", "LF ");
+                        QTest::addRow("%s, %s%s%s", family.name, end.constData(), finalLineEnd ? "ended" : "open",
+                                      mark ? ", mark" : "")
+                            << f << QString::fromLatin1(lineEnd) << finalLineEnd << mark;
+                    }
+    }
+    void unchangedSaveWritesTheBytesRead()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, lineEnd);
+        QFETCH(bool, finalLineEnd);
+        QFETCH(bool, mark);
+        const Family &f = kFamilies[family];
+        QStringList lines = {f.declared ? QStringLiteral("<meta charset=%1>").arg(QLatin1String(f.declared))
+                                        : QStringLiteral("<html>"),
+                             QStringLiteral("<p>") + QString::fromUtf16(f.native) + QStringLiteral("</p>"),
+                             QStringLiteral("</html>")};
+        const QByteArray bytes = encoded(f, lines, lineEnd, finalLineEnd, mark);
+        m_dir->write(QStringLiteral("page.html"), bytes);
+        open(QStringLiteral("page.html"));
+        QVERIFY(m_page->save(nullptr));
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), bytes);
+
+        // The caret at the second line's start, as a user puts it there.
+        QTextCursor caret(m_pane->document()->findBlockByNumber(1));
+        m_pane->setTextCursor(caret);
+        testsupport::type(m_pane.get(), QStringLiteral("ж"));
+        QTest::keyClick(m_pane.get(), Qt::Key_Z);
+        QVERIFY(m_page->save(nullptr));
+        lines[1].prepend(QStringLiteral("жz"));
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), encoded(f, lines, lineEnd, finalLineEnd, mark));
+    }
+
+    // The four files an unchanged save once destroyed, with a 0A byte
+    // inside a character (U+040A, U+0A0A) and LF line ends.
+    void damagingFilesComeBackWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        const QString text = QStringLiteral("<p>Њ ਊ Привет</p>\n<p>ещё</p>\n");
+        const auto in = [&](const char *converter) { return QByteArray(QStringEncoder(converter)(text)); };
+        QTest::newRow("utf-32 le with its mark, once taken for utf-16 le")
+            << QByteArray("\xFF\xFE\0\0", 4) + in("UTF-32LE") << QStringLiteral("UTF-32 LE · LF");
+        QTest::newRow("utf-32 be with its mark, once taken for windows-1251")
+            << QByteArray("\0\0\xFE\xFF", 4) + in("UTF-32BE") << QStringLiteral("UTF-32 BE · LF");
+        QTest::newRow("utf-16 le without a mark") << in("UTF-16LE") << QStringLiteral("UTF-16 LE · LF");
+        QTest::newRow("utf-16 be without a mark") << in("UTF-16BE") << QStringLiteral("UTF-16 BE · LF");
+    }
+    void damagingFilesComeBackWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        m_dir->write(QStringLiteral("page.html"), bytes);
+        open(QStringLiteral("page.html"));
+        QCOMPARE(textcodec::describeFormat(m_page->detected()), shown);
+        QCOMPARE(m_pane->document()->findBlockByNumber(0).text(), QStringLiteral("<p>Њ ਊ Привет</p>"));
+        QVERIFY(m_page->save(nullptr));
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), bytes);
+    }
+
+    // A page restored from a journal whose file is as the journal recorded
+    // it is saved there at once; one changed since is asked about.
+    void restoredPageSavesToItsFile()
+    {
+        const QString path = m_dir->file(QStringLiteral("page.html"));
+        m_dir->write(QStringLiteral("page.html"), "one\n");
+        const auto identity = fileidentity::of(path);
+        m_pane->setPlainText(QStringLiteral("one\ntwo"));
+        m_page->restore({path, identity, QStringLiteral("Windows-1251 · LF")});
+        QVERIFY(m_page->mayWriteWithoutName());
+        {
+            ModalScript none;
+            QVERIFY(m_page->save(nullptr));
+            QCOMPARE(none.shown(), QStringList());
+        }
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), QByteArray("one\ntwo\n"));
+
+        m_page->restore({path, identity, QStringLiteral("Windows-1251 · LF")});
+        m_dir->write(QStringLiteral("page.html"), "another program's\n");
+        ModalScript answers;
+        answers.then(pressButton(QStringLiteral("Отмена")));
+        QVERIFY(!m_page->save(nullptr));
+        QVERIFY(answers.shown().value(0).contains(QStringLiteral("изменен другой программой")));
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), QByteArray("another program's\n"));
+
+        // A journal that recorded no file identity asks for a name.
+        m_page->restore({path, std::nullopt, QStringLiteral("UTF-8")});
         QVERIFY(!m_page->mayWriteWithoutName());
     }
 };
