@@ -1,5 +1,6 @@
 #include "stylesheet/cssgen.h"
 
+#include "editor/pageplaces.h"
 #include "platform/cp1251.h"
 
 namespace cssgen {
@@ -22,7 +23,19 @@ QByteArray styleSheet(const Blocks &blocks)
         // No semicolon before the brace: the value is followed by it at once.
         text += QLatin1String("text-decoration:") + b.decoration + QLatin1String("}") + crlf;
     }
-    return cp1251::encode(text);
+    // A character Windows-1251 has no byte for is written as a style
+    // sheet writes it, a CSS escape ("\\002713"): an HTML reference means
+    // nothing in a .css file.
+    QByteArray out;
+    for (qsizetype i = 0;;) {
+        i += cp1251::appendWritableLines(out, QStringView(text).sliced(i), "\n");
+        if (i >= text.size())
+            return out;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        pageplaces::appendEscaped(out, pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode(),
+                                  pageplaces::Place::Style);
+        i += pair ? 2 : 1;
+    }
 }
 
 } // namespace cssgen

@@ -59,6 +59,13 @@ private slots:
             << QByteArray("BODY { font-family:\xD8\xF0\xE8\xF4\xF2; font-size:12px;\r\n"
                           "font-style:normal; line-height:normal;color:\xA8;\r\n"
                           "text-decoration:none}\r\n");
+        // What the code page has no byte for is a CSS escape, as a style
+        // sheet needs, not an HTML reference.
+        QTest::newRow("outside the code page: CSS escapes")
+            << block("f", "12", "px;", "normal", "normal", ";", "#中✓é😀", "none")
+            << QByteArray("BODY { font-family:f; font-size:12px;\r\n"
+                          "font-style:normal; line-height:normal;color:#\\004E2D\\002713\\0000E9\\01F600;\r\n"
+                          "text-decoration:none}\r\n");
     }
 
     void firstBlock()
