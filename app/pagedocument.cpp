@@ -103,8 +103,11 @@ Journal::Page PageDocument::journalPage() const
 
 void PageDocument::restore(const Journal::Page &page)
 {
-    // The file may have changed since: the next Save asks for the name,
-    // starting at this one, in the format the page had.
+    // In the format the page had. Its file, where the journal recorded it,
+    // is written by the next Save as it would have been before the run
+    // ended, and asked about if another program has changed it since (see
+    // KnownFile); a page that was nobody's file, or whose file is gone or
+    // was not recorded, asks for a name, starting at this one.
     m_fileName = page.fileName;
     m_detected = {};
     textcodec::Format &format = m_detected.format;
@@ -115,5 +118,9 @@ void PageDocument::restore(const Journal::Page &page)
         if (parts.value(1) == textcodec::lineEndName(lineEnd))
             format.lineEnd = lineEnd;
     format.finalLineEnd = parts.size() < 3;
-    m_askForName = true;
+    m_knownFile.remember(page.fileName, page.identity);
+    if (!page.fileName.isEmpty() && page.identity && fileidentity::of(page.fileName))
+        rememberName();
+    else
+        m_askForName = true;
 }
