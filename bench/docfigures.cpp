@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUrl>
 
 namespace bench {
@@ -100,6 +102,51 @@ void utf8Figures(const Workspace &ws, QPlainTextEdit *bare)
            both(d, QStringLiteral("ms"), 2) + (found ? QString() : QStringLiteral("; not found to be UTF-8")));
 
     savePage(ws, QStringLiteral("save_20mb_utf8"), ws.utf8Path, ws.utf8Page);
+}
+
+// The same page in KOI8-R with no declaration: guessed, opened, and read
+// and written beside Qt's own converters of the same bytes.
+void koi8rFigures(const Workspace &ws, QPlainTextEdit *bare)
+{
+    QStringEncoder toKoi8r("KOI8-R");
+    const QByteArray page = toKoi8r(ws.text);
+    const QString path = QDir(ws.folder).filePath(QStringLiteral("koi8r.html"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(page);
+    file.close();
+    openPage(QStringLiteral("open_20mb_koi8r"), path, ws.text, bare);
+
+    bool found = true;
+    const Medians d = timePair(15, {{}, [&] {
+                                        const textcodec::Detected detected = textcodec::detect(page, false);
+                                        found = found && detected.format.encoding == textcodec::Encoding::Koi8R;
+                                    }},
+                               {{}, [&] { found = found && QByteArrayView(ws.utf8Page).isValidUtf8(); }});
+    report(QStringLiteral("detect_20mb_koi8r"), d.program / d.floor, QStringLiteral("2"),
+           both(d, QStringLiteral("ms"), 2) + (found ? QString() : QStringLiteral("; not found to be KOI8-R")));
+
+    qsizetype sink = 0;
+    const Medians decode = timePair(
+        15, {{}, [&] { sink += textcodec::decodeLines(page, textcodec::Encoding::Koi8R).size(); }},
+        {{}, [&] {
+             QStringDecoder decoder("KOI8-R");
+             sink += QString(decoder(page)).size();
+         }});
+    report(QStringLiteral("decode_koi8r"), decode.program / decode.floor, QStringLiteral("1.5"),
+           both(decode, QStringLiteral("ms")));
+    const Medians encode = timePair(
+        15, {{}, [&] {
+             QByteArray out;
+             textcodec::appendWritableLines(out, ws.text, textcodec::Encoding::Koi8R, textcodec::LineEnd::Lf);
+             sink += out.size();
+         }},
+        {{}, [&] {
+             QStringEncoder encoder("KOI8-R");
+             sink += QByteArray(encoder(ws.text)).size();
+         }});
+    report(QStringLiteral("encode_koi8r"), encode.program / encode.floor, QStringLiteral("1.5"),
+           both(encode, QStringLiteral("ms")) + (sink > 0 ? QString() : QStringLiteral("; nothing converted")));
 }
 
 void previewFigure(const Workspace &ws)

@@ -30,6 +30,7 @@ void openFigure(const Workspace &ws, QPlainTextEdit *bare);
 void saveFigure(const Workspace &ws);
 void previewFigure(const Workspace &ws);
 void utf8Figures(const Workspace &ws, QPlainTextEdit *bare);
+void koi8rFigures(const Workspace &ws, QPlainTextEdit *bare);
 void codecFigures(const Workspace &ws);
 void caretFigure(const Workspace &ws, QPlainTextEdit *bare);
 void insertFigure(const Workspace &ws, QPlainTextEdit *bare);

@@ -63,6 +63,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"preview_20mb", [&] { previewFigure(ws); }},
         {"codec", [&] { codecFigures(ws); }},
         {"utf8", [&] { utf8Figures(ws, bare); }},
+        {"koi8r", [&] { koi8rFigures(ws, bare); }},
         {"caret_text_end", [&] { caretFigure(ws, bare); }},
         {"insert_20mb", [&] { insertFigure(ws, bare); }},
         {"startup", [&] { startupFigure(ws); }},
