@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +78,39 @@ class TestEncodings : public ProgramTest {
     }
 
 private Q_SLOTS:
+    // "Файл › Открыть в кодировке": the file read again in the encoding
+    // chosen, and saved unchanged as the very bytes.
+    void openInEncoding()
+    {
+        const QByteArray koi8r("<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\n");   // "Привет" in KOI8-R
+        open(QStringLiteral("a.html"), koi8r);
+        QCOMPARE(w->panelText(3), QStringLiteral("Windows-1251 · LF"));
+        QVERIFY(w->control<QMenu>(QStringLiteral("N3Encodings"))->isEnabled());
+        w->control<QAction>(QStringLiteral("N3Encoding6"))->trigger();
+        QVERIFY(waitForOpen());
+        QCOMPARE(w->RichEdit1->toPlainText(), QStringLiteral("<p>Привет</p>"));
+        QCOMPARE(w->panelText(3), QStringLiteral("KOI8-R · LF"));
+        ModalScript none;
+        trigger("save");
+        QCOMPARE(none.shown(), QStringList());
+        QCOMPARE(m_dir->read(QStringLiteral("a.html")), koi8r);
+    }
+
+    // A message longer than the first panel is cut there and whole in its
+    // tooltip and the name a screen reader reads.
+    void longMessageShownWhole()
+    {
+        const QString message = QStringLiteral("Объявлена кодировка ISO-8859-16, файл в кодировке Windows-1251 ")
+                                    .repeated(3);
+        w->setPanelText(0, message);
+        auto *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+        QCOMPARE(w->panelText(0), message);
+        QCOMPARE(panel->toolTip(), message);
+        QCOMPARE(panel->accessibleName(), message);
+        QVERIFY(panel->text().size() < message.size());
+        QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    }
+
     void openEditSave_data()
     {
         QTest::addColumn<QString>("name");
