@@ -107,12 +107,13 @@ MainWindow::MainWindow(const QString &dataDir)
     m_livePreview = new LivePreview(
         RichEdit1, [this] { return LivePreview::Page{m_page->fileName(), m_page->format(), m_dataDir}; }, this);
     setUpToolBar();
-    setUpMenus();
     setUpStatusBar();
     setUpPane();
     setUpRecovery();
     setUpFindBar();
     setUpCheckList();
+    // Once every feature has made the actions they list.
+    setUpMenus();
     connectCommands();
 
     // The client area below the menu is 674 x 435; the window opens in the
@@ -147,34 +148,6 @@ void MainWindow::setUpToolBar()
         flow->addWidget(control);
     // With every group hidden the toolbar stays as an empty strip.
     ToolBar1->setMinimumHeight(4);
-}
-
-void MainWindow::setUpMenus()
-{
-    // "Открыть в кодировке" after "Открыть".
-    m_encodingMenu = encodingmenu::make(this, [this](textcodec::Encoding encoding) { openInEncoding(encoding); });
-    ui->N1->insertMenu(ui->recentFiles->menuAction(), m_encodingMenu);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({ui->N23, ui->N24, ui->N21, ui->N22, ui->N25});
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(ui->N26);
-
-    auto *recent = new RecentFilesMenu(ui->recentFiles, ui->N1);
-    connect(recent, &RecentFilesMenu::chosen, this, &MainWindow::openRecent);
-
-    // The separator lines keep names of their own, like every menu item.
-    const std::pair<QMenu *, std::vector<const char *>> separators[] = {
-        {ui->N1, {"N4"}}, {ui->N6, {"N14", "N15", "closeTagsSeparator"}}, {ui->N18, {"N29"}},
-        {ui->N35, {"N43", "N45"}}, {ui->N20, {"N58", "N61"}}, {ui->N55, {"N65"}},
-        {PopupMenu1, {"N27"}}};
-    for (const auto &[menu, names] : separators) {
-        auto name = names.begin();
-        for (QAction *a : menu->actions())
-            if (a->isSeparator() && name != names.end())
-                a->setObjectName(QLatin1String(*name++));
-    }
 }
 
 void MainWindow::setUpStatusBar()
@@ -280,6 +253,7 @@ void MainWindow::setUpPane()
 
     connect(RichEdit1, &QPlainTextEdit::copyAvailable, this, &MainWindow::updateEditActions);
     connect(RichEdit1, &QPlainTextEdit::undoAvailable, this, &MainWindow::updateEditActions);
+    connect(RichEdit1, &QPlainTextEdit::redoAvailable, this, &MainWindow::updateEditActions);
     connect(RichEdit1, &QPlainTextEdit::textChanged, this, &MainWindow::updateEditActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateEditActions);
     updateEditActions();
@@ -418,6 +392,7 @@ void MainWindow::updateEditActions()
     ui->EditPaste1->setEnabled(clip && clip->hasText());
     ui->EditSelectAll1->setEnabled(field ? !field->text().isEmpty() : !RichEdit1->document()->isEmpty());
     ui->EditUndo1->setEnabled(field ? field->isUndoAvailable() : RichEdit1->document()->isUndoAvailable());
+    ui->EditRedo->setEnabled(field ? field->isRedoAvailable() : RichEdit1->document()->isRedoAvailable());
 }
 
 void MainWindow::setUpFindBar()
@@ -429,16 +404,6 @@ void MainWindow::setUpFindBar()
     connect(m_findBar, &FindBar::message, this, [this](const QString &text) { setPanelText(0, text); });
     connect(m_findBar, &FindBar::fieldStateChanged, this, &MainWindow::updateEditActions);
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateEditActions);
-    // Keys no command had: Ctrl+G and Ctrl+Y (Qt's own Ctrl+Shift+Z stays).
-    const std::pair<QKeySequence, std::function<void()>> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { GoToLine::run(RichEdit1, modal::exec); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); }}};
-    for (const auto &[key, run] : keys) {
-        auto *action = new QAction(this);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, run);
-        addAction(action);
-    }
 }
 
 void MainWindow::setUpCheckList()
@@ -463,6 +428,11 @@ void MainWindow::copy() { if (QLineEdit *f = m_findBar->focusedField()) f->copy(
 void MainWindow::paste() { if (QLineEdit *f = m_findBar->focusedField()) f->paste(); else RichEdit1->paste(); }
 void MainWindow::selectAll() { if (QLineEdit *f = m_findBar->focusedField()) f->selectAll(); else RichEdit1->selectAll(); }
 void MainWindow::redo() { if (QLineEdit *f = m_findBar->focusedField()) f->redo(); else RichEdit1->redo(); }
+
+void MainWindow::goToLine()
+{
+    GoToLine::run(RichEdit1, modal::exec);
+}
 
 void MainWindow::showHelp()
 {

@@ -102,6 +102,9 @@ public Q_SLOTS:
     void selectAll();
     void redo();
 
+    // Search
+    void goToLine();
+
     // The other windows and the help page
     void showHelp();
     void showMetadataDialog();
@@ -116,6 +119,7 @@ protected:
 private:
     void setUpToolBar();
     void setUpMenus();
+    void fillMenu(QMenu *menu, std::initializer_list<const char *> items);
     void setUpStatusBar();
     void setUpPane();
     void openRecent(const QString &path);

@@ -48,6 +48,9 @@ const Command kCommands[] = {
     {.source = "EditCopy1", .run = &MainWindow::copy, .button = "ToolButton32", .menuItem = "N11", .popupItem = "N21", .windowWide = true},
     {.source = "EditPaste1", .run = &MainWindow::paste, .button = "ToolButton33", .menuItem = "N12", .popupItem = "N22", .windowWide = true},
     {.source = "EditSelectAll1", .run = &MainWindow::selectAll, .menuItem = "N13", .popupItem = "N25", .windowWide = true},
+    {.source = "EditRedo", .run = &MainWindow::redo, .windowWide = true},
+    // Search (the find bar's own actions run its commands)
+    {.source = "GoToLine", .run = &MainWindow::goToLine, .windowWide = true},
     // View and Help
     {.source = "Action4", .run = &MainWindow::preview, .button = "ToolButton5", .menuItem = "N8", .popupItem = "N26", .windowWide = true, .everyWindow = true},
     {.source = "LivePreview", .run = &MainWindow::showLivePreview, .windowWide = true, .everyWindow = true},

@@ -25,11 +25,13 @@ using textsearch::Pattern;
 
 namespace {
 
-// Each control's accessible name is its visible text.
+// Each control's accessible name is its visible text, without the mark of
+// its letter (Alt and the letter reach it; the letters differ from each
+// other and from the menu bar's).
 template <class Control> Control *named(Control *control, const char *objectName, const QString &text)
 {
     control->setObjectName(QLatin1String(objectName));
-    control->setAccessibleName(text);
+    control->setAccessibleName(QString(text).remove(u'&'));
     return control;
 }
 
@@ -69,10 +71,10 @@ FindBar::FindBar(QPlainTextEdit *pane, QWidget *parent)
         const char *text;
         QKeySequence key;
         void (FindBar::*slot)();
-    } keys[] = {{"FindNextKey", "Далее", QKeySequence(Qt::Key_F3), &FindBar::findNext},
-                {"FindPreviousKey", "Назад", QKeySequence(Qt::SHIFT | Qt::Key_F3), &FindBar::findPrevious},
-                {"FindKey", "Найти", QKeySequence(Qt::CTRL | Qt::Key_F), &FindBar::showFind},
-                {"ReplaceKey", "Заменить", QKeySequence(Qt::CTRL | Qt::Key_H), &FindBar::showReplace}};
+    } keys[] = {{"FindNextKey", "Найти далее", QKeySequence(Qt::Key_F3), &FindBar::findNext},
+                {"FindPreviousKey", "Найти ранее", QKeySequence(Qt::SHIFT | Qt::Key_F3), &FindBar::findPrevious},
+                {"FindKey", "Найти...", QKeySequence(Qt::CTRL | Qt::Key_F), &FindBar::showFind},
+                {"ReplaceKey", "Заменить...", QKeySequence(Qt::CTRL | Qt::Key_H), &FindBar::showReplace}};
     for (const auto &key : keys) {
         auto *action = new QAction(QString::fromUtf8(key.text), this);
         action->setObjectName(QLatin1String(key.name));
@@ -107,22 +109,22 @@ void FindBar::ensureControls()
 
     m_findText = named(new QLineEdit(this), "FindText", QStringLiteral("Найти"));
     m_replaceText = named(new QLineEdit(this), "ReplaceText", QStringLiteral("Заменить на"));
-    auto *findLabel = new QLabel(QStringLiteral("Найти"), this);
-    auto *replaceLabel = new QLabel(QStringLiteral("Заменить на"), this);
+    auto *findLabel = new QLabel(QStringLiteral("&Найти"), this);
+    auto *replaceLabel = new QLabel(QStringLiteral("&Заменить на"), this);
     findLabel->setBuddy(m_findText);
     replaceLabel->setBuddy(m_replaceText);
-    QPushButton *next = button(this, "FindNext", QStringLiteral("Далее"));
-    QPushButton *previous = button(this, "FindPrevious", QStringLiteral("Назад"));
-    QPushButton *one = button(this, "ReplaceOne", QStringLiteral("Заменить"));
-    QPushButton *all = button(this, "ReplaceAll", QStringLiteral("Заменить все"));
+    QPushButton *next = button(this, "FindNext", QStringLiteral("Да&лее"));
+    QPushButton *previous = button(this, "FindPrevious", QStringLiteral("Н&азад"));
+    QPushButton *one = button(this, "ReplaceOne", QStringLiteral("За&менить"));
+    QPushButton *all = button(this, "ReplaceAll", QStringLiteral("Заменить вс&е"));
     auto *close = named(new QToolButton(this), "CloseFindBar", QStringLiteral("Закрыть"));
     close->setText(QStringLiteral("×"));
     close->setToolTip(QStringLiteral("Закрыть"));
     close->setAutoRaise(true);
 
-    m_matchCase = checkBox(this, "MatchCase", QStringLiteral("Учитывать регистр"));
-    m_wholeWords = checkBox(this, "WholeWords", QStringLiteral("Слова целиком"));
-    m_regularExpression = checkBox(this, "RegularExpression", QStringLiteral("Регулярное выражение"));
+    m_matchCase = checkBox(this, "MatchCase", QStringLiteral("&Учитывать регистр"));
+    m_wholeWords = checkBox(this, "WholeWords", QStringLiteral("Слова &целиком"));
+    m_regularExpression = checkBox(this, "RegularExpression", QStringLiteral("Ре&гулярное выражение"));
     auto *options = new QHBoxLayout;
     options->addWidget(m_matchCase);
     options->addWidget(m_wholeWords);

@@ -32,7 +32,9 @@ public:
     // editor/panedocument.h).
     FindBar(QPlainTextEdit *pane, QWidget *parent);
 
-    // The keys, for the window to answer wherever its focus is.
+    // The commands with their keys, for the window to answer wherever its
+    // focus is and to list in its menu (object names FindKey, ReplaceKey,
+    // FindNextKey, FindPreviousKey).
     QList<QAction *> windowActions() const { return m_actions; }
 
     // The bar's field that has the window's focus, if one has: the Edit

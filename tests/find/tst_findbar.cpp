@@ -412,13 +412,13 @@ private Q_SLOTS:
             QVERIFY2(control && control->isVisible(), name);
             QCOMPARE(control->accessibleName(), QString::fromUtf8(text));
             if (auto *button = qobject_cast<QAbstractButton *>(control); button && qstrcmp(name, "CloseFindBar"))
-                QCOMPARE(button->text(), QString::fromUtf8(text));
+                QCOMPARE(button->text().remove(u'&'), QString::fromUtf8(text));
         }
         // The fields' visible texts are their labels.
         for (QLineEdit *field : {findText(), replaceText()}) {
             const auto labels = bar()->findChildren<QLabel *>();
             QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *l) {
-                return l->buddy() == field && l->text() == field->accessibleName();
+                return l->buddy() == field && l->text().remove(u'&') == field->accessibleName();
             }));
         }
     }

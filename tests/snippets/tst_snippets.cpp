@@ -358,10 +358,10 @@ private Q_SLOTS:
         };
         choose("N35", "N39");
         choose("N20", "N60");
-        // From the keyboard: Alt, across to "Вставка", open it, take its
-        // first item.
+        // From the keyboard: Alt, across to "Вставка" (the fifth menu, after
+        // "Поиск"), open it, take its first item.
         QTest::keyClick(bar, Qt::Key_Alt);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(QApplication::activePopupWidget());

@@ -20,6 +20,20 @@
 
 using namespace testsupport;
 
+namespace {
+
+// Alt and a letter as the Russian layout gives it: the key is the capital
+// letter's code, the text the small letter (QTest's own clicks take Latin
+// keys only).
+void altLetter(QWidget *target, Qt::Key capital)
+{
+    const QString text = QString(QChar(char16_t(capital))).toLower();
+    QTest::sendKeyEvent(QTest::Press, target, capital, text, Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Release, target, capital, text, Qt::AltModifier);
+}
+
+} // namespace
+
 class TestWindowsX11 : public ProgramTest {
     Q_OBJECT
 private Q_SLOTS:
@@ -151,6 +165,93 @@ private Q_SLOTS:
         const QString before = w->RichEdit1->toPlainText();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QWE"));
         QCOMPARE(w->RichEdit1->toPlainText(), before + QStringLiteral("QWE"));
+    }
+
+    // F10 opens the first menu; Alt and a menu's letter, typed in the
+    // Russian layout, open that menu. The letters of the menu bar and the
+    // find bar differ from each other.
+    void menusFromTheKeyboard()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->RichEdit1, Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w->control<QMenu>(QStringLiteral("N1"))));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RichEdit1));
+
+        w->control<QAction>(QStringLiteral("ReplaceKey"))->trigger();
+        QStringList letters;
+        for (QAction *title : w->menuBar()->actions())
+            letters << QKeySequence::mnemonic(title->text()).toString();
+        for (QWidget *control : w->findChild<QWidget *>(QStringLiteral("FindBar"))->findChildren<QWidget *>()) {
+            const QString text = control->property("text").toString();
+            if (text.contains(u'&'))
+                letters << QKeySequence::mnemonic(text).toString();
+        }
+        QCOMPARE(letters.size(), 9 + 9);
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+        QVERIFY(!letters.contains(QString()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+        for (QAction *title : w->menuBar()->actions()) {
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->RichEdit1));
+            altLetter(w->RichEdit1, QKeySequence::mnemonic(title->text())[0].key());
+            QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(title->menu()));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
+
+    // The search commands and Redo from their menus, by the keyboard alone.
+    void searchAndRedoFromTheMenus()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        EditorPane *pane = w->RichEdit1;
+        pane->selectAll();
+        QTest::keyClicks(pane, QStringLiteral("one two one"));
+        auto *redo = w->control<QAction>(QStringLiteral("EditRedo"));
+        QVERIFY(!redo->isEnabled());
+        QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(redo->isEnabled());
+        const QString undone = pane->toPlainText();
+        // Правка, then Enter.
+        altLetter(pane, Qt::Key(0x041F));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        // Undo has nothing left and nothing is selected or on the
+        // clipboard: the first item the menu lights is Redo.
+        QCOMPARE(static_cast<QMenu *>(QApplication::activePopupWidget())->activeAction(), redo);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        QTRY_VERIFY(pane->toPlainText() != undone);
+        QCOMPARE(pane->toPlainText(), QStringLiteral("one two one"));
+        QVERIFY(!redo->isEnabled());
+
+        // Поиск: "Найти..." first, then Alt+Л ("Далее") in the bar, twice.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pane));
+        pane->moveCursor(QTextCursor::Start);
+        altLetter(pane, Qt::Key(0x041A));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w->control<QMenu>(QStringLiteral("SearchMenu"))));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        auto *field = w->findChild<QLineEdit *>(QStringLiteral("FindText"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QTest::keyClicks(field, QStringLiteral("one"));
+        // A button's letter presses it the way a click does, a moment later.
+        altLetter(field, Qt::Key(0x041B));
+        QTRY_COMPARE(pane->textCursor().selectionEnd(), 3);
+        altLetter(field, Qt::Key(0x041B));
+        QTRY_COMPARE(pane->textCursor().selectionStart(), 8);
+
+        // The last item goes to a line, its dialog answered by the keys.
+        bool asked = false;
+        whenModalAppears([&](QWidget *dialog) {
+            asked = true;
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        altLetter(QApplication::focusWidget(), Qt::Key(0x041A));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        QTRY_VERIFY(asked);
     }
 };
 
