@@ -6,8 +6,6 @@
 #include "metadata/mdskeys.h"
 #include "platform/datapaths.h"
 
-#include <QTabBar>
-#include <QToolButton>
 
 namespace {
 
@@ -56,11 +54,6 @@ void MetadataDialog::buildControls()
     ui = std::make_unique<Ui::MetadataDialog>();
     ui->setupUi(this);
     fitToFont();
-    // The tabs need more room than one row has in most fonts, so the row
-    // scrolls; its arrow buttons are for the mouse, and Tab goes from the
-    // tab row straight to the page (the arrow keys on the row change pages).
-    for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
-        arrow->setFocusPolicy(Qt::NoFocus);
     connect(ui->Button1, &QPushButton::clicked, this, &MetadataDialog::writeSettings);
     // "Отмена" writes nothing and resets nothing: the texts wait for a later OK.
     connect(ui->Button2, &QPushButton::clicked, this, &QWidget::hide);

@@ -10,8 +10,6 @@
 #include "platform/shellopen.h"
 
 #include <QFileDialog>
-#include <QTabBar>
-#include <QToolButton>
 #include <QValidator>
 
 
@@ -83,11 +81,6 @@ void StyleSheetDialog::buildControls()
         tab.lineHeight->setValidator(singleLine);
         tab.colour->setValidator(singleLine);
     }
-
-    // The five captions do not fit in one row; the tab bar's scroll arrows
-    // are for the mouse and stay out of the Tab key's way.
-    for (QToolButton *arrow : ui->PageControl1->tabBar()->findChildren<QToolButton *>())
-        arrow->setFocusPolicy(Qt::NoFocus);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &StyleSheetDialog::saveStyleSheet);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QWidget::hide);

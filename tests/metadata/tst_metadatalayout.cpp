@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "dialogdriver.h"
 #include "support/testsupport.h"
+#include "ui/tabrows.h"
 
 #include <QFrame>
 #include <QImage>
@@ -89,11 +90,14 @@ private Q_SLOTS:
                                      QStringLiteral("TabSheet6 CSS Файл")}));
         openDialog();
         QCOMPARE(pages->currentIndex(), 0);
-        // Every tab can be reached although the row is narrower than the tabs.
-        QVERIFY(pages->tabBar()->usesScrollButtons());
+        // Every tab is shown, in rows: none scrolls out of sight.
+        auto *rows = qobject_cast<TabRowsBar *>(pages->tabBar());
+        QVERIFY(rows);
+        QVERIFY(!rows->usesScrollButtons());
         showPage("TabSheet6");
         QCOMPARE(pages->currentIndex(), 5);
-        QVERIFY(pages->tabBar()->rect().contains(pages->tabBar()->tabRect(5).center()));
+        for (int i = 0; i < pages->count(); ++i)
+            QVERIFY(rows->rect().contains(rows->rowTabRect(i)));
 
         const std::pair<const char *, QString> buttons[] = {{"Button1", QStringLiteral("OK")},
                                                             {"Button2", QStringLiteral("Отмена")}};
