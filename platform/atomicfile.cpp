@@ -387,6 +387,10 @@ Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
         d->setIdBits = st.st_mode & (S_ISUID | S_ISGID);
         if (S_ISDIR(st.st_mode))
             fail(EISDIR);
+        // A FIFO or a device stays as it is: a new copy would take its
+        // place, and bytes written to it would go to a reader or a disk.
+        if (!S_ISREG(st.st_mode))
+            throw tarm::notRegularFile();
         // A file the user may not write stays as it is, even though the
         // folder would let a new copy take its place.
         if (::access(d->target.constData(), W_OK) != 0)

@@ -77,6 +77,11 @@ Error noViewer(const QString &path)
     return Error(QStringLiteral("Не удалось открыть %1: не найдена программа для просмотра страниц.").arg(path));
 }
 
+Error notRegularFile()
+{
+    return Error(QStringLiteral("Это не обычный файл."));
+}
+
 QString withFullStop(const QString &text)
 {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

@@ -44,6 +44,9 @@ Error iniWriteError(const QString &path);      // "Unable to write to %s"
 Error cannotOpenFile(const QString &path);     // "Cannot open file %s"
 // "Не удалось открыть %s: не найдена программа для просмотра страниц."
 Error noViewer(const QString &path);
+// "Это не обычный файл.": a FIFO, a device or a folder where a file's
+// bytes were to be read or written.
+Error notRegularFile();
 
 // The text of the standard error box: a full stop is added when the last
 // character sorts after "." (so not after ".", ",", "-", ")" or a blank).

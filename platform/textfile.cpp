@@ -116,7 +116,7 @@ QByteArray bytesOf(const QString &path, const Refusals &refused)
     if (::fstat(fd, &st) != 0)
         throw tarm::cannotOpenFile(path);
     if (!S_ISREG(st.st_mode))
-        throw refused(QStringLiteral("Это не обычный файл."));
+        throw refused(tarm::notRegularFile().text());
     refused.checkFits(qint64(st.st_size));
     QByteArray bytes = refused.readAll(file, qint64(st.st_size));
     if (file.error() != QFileDevice::NoError)

@@ -17,6 +17,10 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace styledialog;
 using testsupport::cancel;
 using testsupport::chooseFile;
@@ -385,6 +389,46 @@ private Q_SLOTS:
             QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         }
         QCOMPARE(script.pending(), 0);
+    }
+
+    // A FIFO or a device chosen as the target is refused as Open refuses
+    // it, and stays what it was: no file takes its place, no byte goes to
+    // it.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+    }
+    void notARegularFile()
+    {
+        QFETCH(QString, kind);
+        start();
+        const QString path = dir->file(QStringLiteral("target.css"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+            // The null device's own numbers, in the test's folder.
+            QSKIP("making a device needs root");
+        }
+        struct stat before;
+        QCOMPARE(::lstat(native.constData(), &before), 0);
+        QVERIFY(showWithF8());
+        testsupport::ModalScript script;
+        script.then(chooseFile(path)).then(standardError());
+        click("BitBtn1");
+        QCOMPARE(script.shown().value(1), QCoreApplication::applicationName() + QStringLiteral(" | Это не обычный файл."));
+        QCOMPARE(script.pending(), 0);
+        struct stat after;
+        QCOMPARE(::lstat(native.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
+        QCOMPARE(filesIn(dir->path()), QStringList());
+        QVERIFY(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                == (QStringList{QStringLiteral("_tmf"), QStringLiteral("target.css")}));
     }
 
     // The real save dialog: a name typed without an extension gets ".css";
