@@ -1,19 +1,45 @@
 #include "ui/modal.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
 namespace {
+
 modal::Responder g_responder;
+
+// Room in a title bar besides the caption: the window's icon and its
+// three buttons, and the margins between them.
+constexpr int kTitleBarButtons = 120;
+
+// A message box as wide as its caption needs in the title bar: Qt sizes it
+// by its text and buttons, and the window manager shortens a longer caption
+// ("Фа... нен" for "Файл не сохранен" in a box 165 pixels wide). Title
+// bars use a bold face of about the window's font.
+void fitCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
+
+} // namespace
 
 namespace modal {
 
 int exec(QDialog &dialog)
 {
+    if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+        fitCaption(*box);
     if (g_responder)
         return g_responder(dialog);
     const int result = dialog.exec();

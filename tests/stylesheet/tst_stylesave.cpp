@@ -247,15 +247,27 @@ private Q_SLOTS:
         QVERIFY(showWithF8());
         testsupport::ModalScript script;
         bool ownedByDialog = false;
+        int width = 0;
+        int captionWidth = 0;
         script.then(cancel()).then([&](QDialog &dialog) {
             auto *box = qobject_cast<QMessageBox *>(&dialog);
             ownedByDialog = box && box->parentWidget() == mainWindow()->styleSheetDialog() && box->icon() == QMessageBox::Critical
                             && box->standardButtons() == QMessageBox::Ok;
+            // As wide as its caption in a bold title bar with the frame's
+            // buttons beside it (the short text alone made it 165 pixels).
+            dialog.show();
+            if (QTest::qWaitForWindowExposed(&dialog))
+                width = dialog.width();
+            QFont bold = dialog.font();
+            bold.setBold(true);
+            captionWidth = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+            dialog.hide();
             return int(QMessageBox::Ok);
         });
         click("BitBtn1");
         QCOMPARE(script.shown(), QStringList({"Сохранение...", "Файл не сохранен | Ошибка"}));
         QVERIFY(ownedByDialog);
+        QVERIFY2(width >= captionWidth + 100, qPrintable(QStringLiteral("%1 for %2").arg(width).arg(captionWidth)));
         QVERIFY(mainWindow()->styleSheetDialog()->isVisible());
         QCOMPARE(filesIn(dir->path()), QStringList());
         QCOMPARE(mainWindow()->styleSheetDialog()->targetPath(), QString());
