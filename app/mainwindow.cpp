@@ -272,6 +272,7 @@ void MainWindow::setUpRecovery()
          }},
         ui->centralwidget);
     ui->centralLayout->insertWidget(0, m_recovery);
+    connect(m_recovery, &Recovery::pageRestored, this, &MainWindow::updateCaretPanel);
     connect(m_recovery->journal(), &Journal::failed, this, [this](const QString &text) { setPanelText(0, text); });
     connect(m_recovery->journal(), &Journal::resumed, this, [this](const QString &text) {
         if (panelText(0) == text)
@@ -403,6 +404,9 @@ void MainWindow::setUpFindBar()
     addActions(m_findBar->windowActions());
     connect(m_findBar, &FindBar::message, this, [this](const QString &text) { setPanelText(0, text); });
     connect(m_findBar, &FindBar::fieldStateChanged, this, &MainWindow::updateEditActions);
+    // The caret panel follows a key or a click of the user's, and the caret
+    // a command has placed: a find, a replacement, Go to line, a restore.
+    connect(m_findBar, &FindBar::caretMoved, this, &MainWindow::updateCaretPanel);
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateEditActions);
 }
 
@@ -432,6 +436,7 @@ void MainWindow::redo() { if (QLineEdit *f = m_findBar->focusedField()) f->redo(
 void MainWindow::goToLine()
 {
     GoToLine::run(RichEdit1, modal::exec);
+    updateCaretPanel();
 }
 
 void MainWindow::showHelp()

@@ -286,6 +286,7 @@ void FindBar::select(int start, int end)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     m_pane->setTextCursor(cursor);
     m_pane->ensureCursorVisible();
+    Q_EMIT caretMoved();
 }
 
 void FindBar::replaceOne()
@@ -312,6 +313,7 @@ void FindBar::replaceOne()
             pagetext::replace(*m_pane->document(), {{cursor.selectionStart(), cursor.selectionEnd(), replacement}},
                                 &cursor);
             m_pane->setTextCursor(cursor);
+            Q_EMIT caretMoved();
         }
     }
     search(m_pane->textCursor().selectionEnd(), false);
@@ -324,4 +326,5 @@ void FindBar::replaceAll()
         return;
     const int replaced = textsearch::replaceAll(*m_pane->document(), *p, m_replaceText->text());
     Q_EMIT message(kReplaced.toString().arg(replaced));
+    Q_EMIT caretMoved();
 }

@@ -63,6 +63,8 @@ Q_SIGNALS:
     void message(const QString &text);
     // A field's text or selection changed (what the Edit commands can do).
     void fieldStateChanged();
+    // A find or a replacement has moved the pane's caret (and selection).
+    void caretMoved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -172,6 +172,7 @@ void Recovery::restore(Offer &offer, QWidget *bar)
     m_journal->adopt(std::move(offer.record));
     closeBar(bar);
     m_pane->setFocus();
+    Q_EMIT pageRestored();
 }
 
 void Recovery::closeBar(QWidget *bar)

@@ -41,6 +41,10 @@ public:
     // recovery/damaged/ and reported in a bar of its own.
     void offerAbandoned();
 
+Q_SIGNALS:
+    // A journal's text is in the pane, the caret where the journal kept it.
+    void pageRestored();
+
 private:
     struct Offer;
     QWidget *addBar(const QString &name, const QString &text);

@@ -12,10 +12,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -278,6 +281,66 @@ private Q_SLOTS:
         // Commands that move the caret leave the text alone.
         w->control<QAction>("Action2")->trigger();
         QCOMPARE(caretText(), QStringLiteral("3 : 5"));
+    }
+
+    // After a find, a replacement and Go to line the panel shows where the
+    // caret now is, as a key pressed there would.
+    void caretTextAfterCommandsThatPlaceTheCaret_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("find") << "find" << "2 : 8";
+        QTest::newRow("find backwards") << "find backwards" << "3 : 6";
+        QTest::newRow("replace") << "replace" << "3 : 6";
+        QTest::newRow("replace all before the caret") << "replace all" << "4 : 6";
+        QTest::newRow("go to line") << "go to line" << "3 : 0";
+    }
+    void caretTextAfterCommandsThatPlaceTheCaret()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        setText(QStringLiteral("line zero\nline one\nline two\nline three\nline four"));
+        EditorPane *pane = w->RichEdit1;
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(pane, Qt::Key_Down);
+        QTest::keyClick(pane, Qt::Key_Up);
+        QCOMPARE(caretText(), QStringLiteral("1 : 0"));
+        if (command == u"go to line") {
+            ModalScript answers;
+            answers.then([](QDialog &dialog) {
+                dialog.findChild<QSpinBox *>()->setValue(4);
+                return int(QDialog::Accepted);
+            });
+            QTest::keyClick(pane, Qt::Key_G, Qt::ControlModifier);
+            QCOMPARE(answers.pending(), 0);
+        } else {
+            const bool replacing = command.startsWith(u"replace");
+            if (command == u"replace all")
+                QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(pane, replacing ? Qt::Key_H : Qt::Key_F, Qt::ControlModifier);
+            auto *field = w->findChild<QLineEdit *>(QStringLiteral("FindText"));
+            QTest::keyClicks(field, command == u"replace all" ? QStringLiteral("line")
+                                    : replacing               ? QStringLiteral("three")
+                                                              : QStringLiteral("t"));
+            if (command == u"find") {
+                QTest::keyClicks(field, QStringLiteral("wo"));
+                QTest::keyClick(field, Qt::Key_Return);
+            } else if (command == u"find backwards") {
+                QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            } else {
+                auto *replacement = w->findChild<QLineEdit *>(QStringLiteral("ReplaceText"));
+                QTest::keyClicks(replacement, QStringLiteral("3"));
+                if (command == u"replace") {
+                    QTest::keyClick(field, Qt::Key_Return);   // selects the match
+                    QTest::keyClick(replacement, Qt::Key_Return);   // replaces it
+                } else {
+                    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("ReplaceAll")), Qt::LeftButton);
+                }
+            }
+        }
+        QCOMPARE(caretText(), shown);
+        QTest::keyClick(pane, Qt::Key_Shift);
+        QCOMPARE(caretText(), shown);
     }
 
     void wrappedLinesCountAsSeveral()

@@ -515,9 +515,12 @@ private Q_SLOTS:
         const int middle = pane()->viewport()->height() / 2;
         QVERIFY2(qAbs(pane()->cursorRect().center().y() - middle) <= pane()->fontMetrics().height(),
                  qPrintable(QString::number(pane()->cursorRect().center().y())));
-        // The caret panel keeps its own rule: the key reached the pane
-        // with the caret still at the top, and nothing updated it since.
-        QCOMPARE(w->panelText(2), QStringLiteral("0 : 0"));
+        // The caret panel shows where the caret now is (its display line,
+        // wrapped rows counted), as a key pressed there would.
+        const QString shown = w->panelText(2);
+        QVERIFY(shown != QStringLiteral("0 : 0"));
+        QTest::keyClick(pane(), Qt::Key_Shift);
+        QCOMPARE(w->panelText(2), shown);
 
         // Отмена leaves the caret where it is.
         w->activateWindow();

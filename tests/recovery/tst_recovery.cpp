@@ -233,6 +233,12 @@ private Q_SLOTS:
         QCOMPARE(paneText(w->RichEdit1), text);
         QCOMPARE(w->currentFileName(), page);
         QCOMPARE(w->RichEdit1->textCursor().position(), 5);
+        // The caret panel shows the restored caret's place, as a key there
+        // would.
+        const QString caretShown = w->panelText(2);
+        QTest::keyClick(w->RichEdit1, Qt::Key_Shift);
+        QCOMPARE(caretShown, w->panelText(2));
+        QCOMPARE(caretShown, QStringLiteral("0 : 5"));
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
         QVERIFY(w->RichEdit1->document()->isModified());
         // Still there, and now this instance's: held, and rewritten with
