@@ -3,12 +3,16 @@
 #include "ui/modal.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTreeView>
 
 namespace filedialogs {
 
@@ -38,6 +42,35 @@ void keepFirstExtension(QFileDialog &dialog)
     if (!first.isEmpty() && first != qtsChoice && name.endsWith(u'.' + qtsChoice))
         edit->setText(name.chopped(qtsChoice.size()) + first);
 }
+
+// Wide enough for every column of the detailed list (name, size, type and
+// date, at the widths Qt gives them) beside the list of places, once its
+// layout is known, when it first shows: Qt's own size shows the names and
+// a part of the sizes. The user's later size and widths stay with the
+// dialog, which is made once and kept.
+class WideEnough : public QObject {
+public:
+    explicit WideEnough(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            m_dialog->removeEventFilter(this);
+            if (auto *list = m_dialog->findChild<QTreeView *>(QStringLiteral("treeView")); list && list->isVisible()) {
+                const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+                const int missing = list->header()->length() + scrollBar - list->viewport()->width();
+                if (missing > 0)
+                    m_dialog->resize(m_dialog->width() + missing, m_dialog->height());
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QFileDialog *m_dialog;
+};
 
 } // namespace
 
@@ -74,6 +107,7 @@ QFileDialog *make(QWidget *parent, const Setup &setup)
             keepFirstExtension(*dialog);
     });
     useSelectedFilter(*dialog);
+    new WideEnough(dialog);
     return dialog;
 }
 

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -115,6 +117,62 @@ private Q_SLOTS:
         QCOMPARE(types->currentIndex(), filter);
         QTRY_COMPARE(listed(*files), names);
         files->hide();
+    }
+
+    // Each dialog opens wide enough for every column of its detailed list,
+    // names, size, type and date, each caption whole; the size and column
+    // widths the user gives it stay for the next time it runs.
+    void wideEnoughAndKeepsTheUsersSize_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("open") << "OpenDialog";
+        QTest::newRow("save") << "SaveDialog";
+        QTest::newRow("style sheet save") << "SaveDialog1";
+    }
+    void wideEnoughAndKeepsTheUsersSize()
+    {
+        QFETCH(QString, which);
+        QFileDialog *files = dialog(which);
+        QVERIFY(files);
+        files->setDirectory(m_dir->file(QStringLiteral("pages")));
+        const auto run = [&](const std::function<void(QFileDialog &, QHeaderView &)> &look) {
+            ModalScript answers;
+            answers.then([&](QDialog &shown) {
+                auto &opened = static_cast<QFileDialog &>(shown);
+                opened.show();
+                if (QTest::qWaitForWindowExposed(&opened))
+                    look(opened, *opened.findChild<QTreeView *>(QStringLiteral("treeView"))->header());
+                opened.hide();
+                return int(QDialog::Rejected);
+            });
+            QVERIFY(!filedialogs::run(*files));
+            QCOMPARE(answers.pending(), 0);
+        };
+        run([&](QFileDialog &opened, QHeaderView &header) {
+            QCOMPARE(opened.viewMode(), QFileDialog::Detail);
+            QVERIFY(header.isVisible());
+            QCOMPARE(header.count(), 4);
+            for (int i = 0; i < header.count(); ++i) {
+                const QString caption = header.model()->headerData(i, Qt::Horizontal).toString();
+                QVERIFY2(!header.isSectionHidden(i), qPrintable(caption));
+                QVERIFY2(header.sectionViewportPosition(i) + header.sectionSize(i) <= header.viewport()->width(),
+                         qPrintable(caption));
+                QVERIFY2(header.sectionSize(i) >= header.fontMetrics().horizontalAdvance(caption), qPrintable(caption));
+            }
+            // The user's own size and widths.
+            opened.resize(opened.size() + QSize(57, 31));
+            header.resizeSection(0, header.sectionSize(0) + 23);
+            header.resizeSection(2, header.sectionSize(2) + 11);
+        });
+        const QSize size = files->size();
+        QList<int> widths;
+        for (int i = 0; i < 4; ++i)
+            widths << files->findChild<QTreeView *>(QStringLiteral("treeView"))->header()->sectionSize(i);
+        run([&](QFileDialog &opened, QHeaderView &header) {
+            QCOMPARE(opened.size(), size);
+            for (int i = 0; i < header.count(); ++i)
+                QCOMPARE(header.sectionSize(i), widths[i]);
+        });
     }
 
     // Opened again with a filter chosen earlier, the dialog lists by it at
