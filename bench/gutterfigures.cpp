@@ -7,8 +7,8 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "editor/linenumbergutter.h"
 
-#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -17,24 +17,26 @@ namespace bench {
 namespace {
 
 // The work timed with the gutter shown (the program's side) and hidden
-// (the floor). Showing or hiding it changes the text's width, which lays
-// the page out anew: each side runs in phases of its own, after the idle
-// layout is done, two phases a side in turn.
+// (the floor), round by round in turn. The floor hides only the gutter's
+// widget and keeps its room: the text keeps its width, so no side lays the
+// page out anew for the other, and the difference is the gutter's own
+// work (its paints, and its following of the caret).
 Medians withAndWithout(EditorPane *pane, int rounds, const std::function<void()> &prepare,
                        const std::function<void()> &work)
 {
-    QList<double> shown, hidden;
-    for (int phase = 0; phase < 4; ++phase) {
-        const bool on = phase % 2 == 0;
-        pane->setLineNumbersShown(on);
-        waitForIdleLayout();
-        for (int round = 0; round < rounds; ++round) {
-            prepare();
-            showNow();
-            (on ? shown : hidden) << timeMs(work);
-        }
-    }
-    return {median(shown), median(hidden)};
+    pane->setLineNumbersShown(true);
+    waitForIdleLayout();
+    const auto side = [&](bool shown) {
+        return Side{[pane, &prepare, shown] {
+                        pane->lineNumbers()->setVisible(shown);
+                        prepare();
+                        showNow();
+                    },
+                    work};
+    };
+    const Medians m = timePair(rounds, side(true), side(false));
+    pane->setLineNumbersShown(true);
+    return m;
 }
 
 } // namespace
@@ -46,21 +48,20 @@ void lineNumberFigures(const Workspace &ws)
     placeCaret(pane, pane->document()->lastBlock().position() + 10);
     waitForIdleLayout();
     const Side keys = alternateKeys(pane, Qt::Key_A, Qt::Key_Backspace);
-    const Medians key = withAndWithout(pane, 20, [] {}, keys.timed);
+    const Medians key = withAndWithout(pane, 41, [] {}, keys.timed);
     report(QStringLiteral("key_with_numbers"), key.program / key.floor, QStringLiteral("1.1"),
            both(key, QStringLiteral("ms"), 3));
 
     // Page down from the same place each round, a third of the way in.
     const int from = pane->document()->findBlockByNumber(pane->blockCount() / 3).position();
     const Medians scroll = withAndWithout(
-        pane, 20, [pane, from] { placeCaret(pane, from); },
+        pane, 41, [pane, from] { placeCaret(pane, from); },
         [pane] {
             QTest::keyClick(pane, Qt::Key_PageDown);
             showNow();
         });
     report(QStringLiteral("scroll_with_numbers"), scroll.program / scroll.floor, QStringLiteral("1.2"),
            both(scroll, QStringLiteral("ms"), 3));
-    pane->setLineNumbersShown(true);
 }
 
 } // namespace bench

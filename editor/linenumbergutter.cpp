@@ -98,7 +98,8 @@ void LineNumberGutter::paintEvent(QPaintEvent *event)
     painter.setPen(palette().color(QPalette::WindowText));
     const QFont normal = m_pane->font();
     painter.setFont(normal);
-    for (const Number &number : numbersOnShow()) {
+    m_painted = numbersOnShow();
+    for (const Number &number : m_painted) {
         if (number.top + number.height < area.top() || number.top > area.bottom())
             continue;
         if (number.caret) {
@@ -128,6 +129,7 @@ void LineNumberGutter::followPane(const QRect &rect, int dy)
 {
     if (dy != 0)
         scroll(0, dy);
-    else
+    else if (numbersOnShow() != m_painted)
+        // Most keys change no number and move none: the gutter stays.
         update(0, rect.y(), width(), rect.height());
 }

@@ -26,6 +26,7 @@ public:
         int height;
         int line;
         bool caret;
+        bool operator==(const Number &) const = default;
     };
     // What a paint draws, top to bottom.
     std::vector<Number> numbersOnShow() const;
@@ -46,6 +47,7 @@ private:
 
     EditorPane *m_pane;
     int m_caretLine = -1;   // the first block of the caret's line
+    std::vector<Number> m_painted;   // what the last paint drew
     // The joins of the document at a revision, for lineOf.
     mutable QPointer<QTextDocument> m_mappedDocument;
     mutable int m_mappedRevision = -1;
