@@ -81,10 +81,26 @@ Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
             c.units += ((in[i] & 0xC0) != 0x80) + (in[i] >= 0xF0);
         return c;
     }
+    case Encoding::Utf32Le:
+    case Encoding::Utf32Be: {
+        const bool big = encoding == Encoding::Utf32Be;
+        const auto value = [big](const unsigned char *p) {
+            return big ? char32_t(p[0]) << 24 | char32_t(p[1]) << 16 | char32_t(p[2]) << 8 | p[3]
+                       : char32_t(p[3]) << 24 | char32_t(p[2]) << 16 | char32_t(p[1]) << 8 | p[0];
+        };
+        Counts c = countLines(in, n, [&](const unsigned char *p) {
+            const char32_t v = value(p);
+            return v <= 0xFFFF ? char16_t(v) : char16_t(0);
+        }, 4);
+        // A character beyond the first plane takes a surrogate pair.
+        for (qsizetype i = 0; i + 4 <= n; i += 4)
+            c.units += 1 + (value(in + i) > 0xFFFF);
+        return c;
+    }
     default: break;
     }
-    // A byte a unit at most in the other encodings (UTF-32 and the
-    // multi-byte ones take fewer): their line ends are ASCII bytes.
+    // A byte a unit at most in the other encodings (the multi-byte ones
+    // take fewer): their line ends are ASCII bytes.
     Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
     c.units = n;
     return c;
@@ -97,12 +113,20 @@ Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected)
     const QByteArrayView text = bytes.sliced(std::min(bytes.size(), detected.markLength));
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
     const qsizetype n = text.size();
-    const bool utf16 = detected.format.encoding == Encoding::Utf16Le || detected.format.encoding == Encoding::Utf16Be;
-    // Parts start on a unit, and never between the CR and LF of a pair.
+    const Encoding encoding = detected.format.encoding;
+    const int width = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be   ? 2
+                      : encoding == Encoding::Utf32Le || encoding == Encoding::Utf32Be ? 4
+                                                                                       : 1;
+    // Parts start on a unit, and never between the CR and LF of a pair
+    // (the unit before a start is looked at whole, whatever its byte order).
     const std::vector<qsizetype> starts = parallel::partStarts(n, parallel::partsFor(n), 0, [&](qsizetype at) {
-        if (utf16)
-            return at % 2 != 0 || (at >= 2 && (in[at - 2] == '\r' || in[at - 1] == '\r'));
-        return in[at - 1] == '\r';
+        if (at % width != 0)
+            return true;
+        for (int i = 1; i <= width && at >= i; ++i) {
+            if (in[at - i] == '\r')
+                return true;
+        }
+        return false;
     });
     const qsizetype parts = qsizetype(starts.size()) - 1;
     std::vector<Counts> counts(size_t(std::max<qsizetype>(parts, 0)));
