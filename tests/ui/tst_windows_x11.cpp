@@ -153,6 +153,10 @@ private Q_SLOTS:
         }
         QString shown;
         whenModalAppears([&](QWidget *dialog) {
+            auto close = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
             shown = dialog->objectName();
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -243,9 +247,15 @@ private Q_SLOTS:
         // The last item goes to a line, its dialog answered by the keys.
         bool asked = false;
         whenModalAppears([&](QWidget *dialog) {
-            asked = true;
+            // Whatever goes wrong, the dialog goes: the test must not wait
+            // for it for ever.
+            auto close = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            asked = !dialog->isVisible();
         });
         altLetter(QApplication::focusWidget(), Qt::Key(0x041A));
         QTRY_VERIFY(QApplication::activePopupWidget());
