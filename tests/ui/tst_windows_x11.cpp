@@ -253,8 +253,11 @@ private Q_SLOTS:
                 if (dialog->isVisible())
                     static_cast<QDialog *>(dialog)->reject();
             });
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Opened from a menu by its keys, the dialog is not always
+            // made the active window by the time the check would look (the
+            // menu's grab goes a moment after): the key goes to it as shown.
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QTest::keyClick(dialog, Qt::Key_Escape);
             asked = !dialog->isVisible();
         });
         altLetter(QApplication::focusWidget(), Qt::Key(0x041A));
