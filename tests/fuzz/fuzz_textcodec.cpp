@@ -85,8 +85,14 @@ void check(QByteArrayView bytes, bool styleSheet)
     const QByteArrayView body = bytes.sliced(d.markLength);
     const Encoding e = d.format.encoding;
     FUZZ_CHECK(e != Encoding::Utf8 || body.isValidUtf8(), hexBytes(bytes));
-    FUZZ_CHECK(bytes.isValidUtf8() || d.markLength > 0 || e == Encoding::Windows1251, hexBytes(bytes));
     FUZZ_CHECK(!isUtf16(e) || body.size() % 2 == 0, hexBytes(bytes));
+    // The model below knows Windows-1251, UTF-8 and UTF-16 with CR LF line
+    // ends; the other encodings a declaration or the guess may choose, and
+    // other line ends, are checked by the tests of detection and of saving.
+    if (e != Encoding::Windows1251 && e != Encoding::Utf8 && !isUtf16(e))
+        return;
+    if (d.format.lineEnd != textcodec::LineEnd::CrLf || !d.format.finalLineEnd)
+        return;
 
     const QString text = textcodec::decodeLines(bytes, d);
     FUZZ_CHECK(text == expectedText(body, e), hexBytes(bytes) + u' ' + show(text));
