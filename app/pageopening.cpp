@@ -41,7 +41,11 @@ void PageOpening::showDialog()
     m_dialog = new QProgressDialog(QStringLiteral("Открытие страницы…"), QStringLiteral("Отмена"), 0, 0, m_window);
     m_dialog->setObjectName(QStringLiteral("OpenProgress"));
     m_dialog->setWindowTitle(QStringLiteral("Тарм"));
-    m_dialog->setWindowModality(Qt::WindowModal);
+    // Not modal: the held input already keeps every key and click from the
+    // window, and Qt drops a key the system sends to a window that a modal
+    // one blocks, before any filter sees it, until the dialog has the focus:
+    // a key typed as the dialog appeared was lost.
+    m_dialog->setWindowModality(Qt::NonModal);
     m_dialog->setMinimumDuration(0);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);

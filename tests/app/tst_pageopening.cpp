@@ -178,7 +178,10 @@ private Q_SLOTS:
             QTRY_VERIFY(dialog() && dialog()->isVisible());
         }
         QCOMPARE(dialog()->labelText(), QStringLiteral("Открытие страницы…"));
-        QVERIFY(dialog()->isModal());
+        // Not modal: the window's input is held instead (a modal dialog
+        // would make the toolkit drop the keys sent to the window before
+        // the dialog has the focus).
+        QVERIFY(!dialog()->isModal());
         auto *cancel = dialog()->findChild<QPushButton *>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
