@@ -110,21 +110,6 @@ bool loaderRunning()
     return !QCoreApplication::instance()->findChildren<PageLoader *>().isEmpty();
 }
 
-// Starts the program's Open of path, the file dialog answered, and
-// returns at once.
-void startOpen(const QString &path)
-{
-    modal::setResponder([path](QDialog &dialog) {
-        auto *files = qobject_cast<QFileDialog *>(&dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(path);
-        return int(QDialog::Accepted);
-    });
-    mainWindow()->RichEdit1->document()->setModified(false);
-    mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
-    modal::setResponder({});
-}
 
 } // namespace
 
@@ -219,7 +204,7 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
         while (loaderRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const double before = residentMb();
-        startOpen(path);
+        startOpenInProgram(path);
         const qint64 moment = random.bounded(std::max<qint64>(1, wholeMs * 9 / 10));
         QElapsedTimer wait;
         wait.start();

@@ -50,7 +50,7 @@ void stopProgram()
     window.reset();
 }
 
-void openInProgram(const QString &path)
+void startOpenInProgram(const QString &path)
 {
     modal::setResponder([path](QDialog &dialog) {
         auto *files = qobject_cast<QFileDialog *>(&dialog);
@@ -62,10 +62,15 @@ void openInProgram(const QString &path)
     // Nothing to ask about: the page on show is the bench's own.
     mainWindow()->RichEdit1->document()->setModified(false);
     mainWindow()->control<QAction>(QStringLiteral("Action1"))->trigger();
+    modal::setResponder({});
+}
+
+void openInProgram(const QString &path)
+{
+    startOpenInProgram(path);
     // A big page comes in while the window answers.
     while (mainWindow()->isOpening())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    modal::setResponder({});
 }
 
 void showInProgram(const QString &path)

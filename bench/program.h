@@ -26,6 +26,8 @@ MainWindow *mainWindow();
 // The program's File > Open of the page at path, the dialog answered,
 // until the page is in.
 void openInProgram(const QString &path);
+// The same Open, the file dialog answered, returning as soon as it began.
+void startOpenInProgram(const QString &path);
 // The page at path on show, as opened and laid out: opened again unless
 // it is already, unchanged.
 void showInProgram(const QString &path);
