@@ -5,6 +5,7 @@ in every size, a desktop entry that the validator accepts and whose Exec
 names the installed launcher whatever characters the prefix holds."""
 
 import os
+import shutil
 import stat
 import subprocess
 import unittest
@@ -155,6 +156,10 @@ class DesktopEntryUnderAnyPrefix(unittest.TestCase):
                 self.assertEqual(it.exec_arguments(entry["Exec"]), [launcher])
                 self.assertEqual(it.string_value(entry["TryExec"]), launcher)
                 self.assertTrue(os.access(launcher, os.X_OK))
+                # Each prefix holds a whole build (an instrumented one is
+                # large): gone before the next, so the cases need the disk
+                # of one install, not of all of them.
+                shutil.rmtree(prefix)
 
     def test_a_prefix_no_entry_can_name_is_refused(self):
         # A line break cannot stand in a desktop entry's value: the install
