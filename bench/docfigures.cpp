@@ -105,48 +105,59 @@ void utf8Figures(const Workspace &ws, QPlainTextEdit *bare)
 }
 
 // The same page in KOI8-R with no declaration: guessed, opened, and read
-// and written beside Qt's own converters of the same bytes.
+// and written beside Qt's own converters of the same bytes. KOI8-R has no
+// guillemets and no dash, which the page uses: they become the ASCII
+// quote and hyphen, so that every character of the text has its byte
+// (the figures of a text that stops at its first unwritable character
+// measure nothing). Its line ends are LF and its last line has none.
 void koi8rFigures(const Workspace &ws, QPlainTextEdit *bare)
 {
+    const QString text = QString(ws.text).replace(u'«', u'"').replace(u'»', u'"').replace(u'—', u'-');
     QStringEncoder toKoi8r("KOI8-R");
-    const QByteArray page = toKoi8r(ws.text);
+    const QByteArray page = toKoi8r(text);
     const QString path = QDir(ws.folder).filePath(QStringLiteral("koi8r.html"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(page);
     file.close();
-    openPage(QStringLiteral("open_20mb_koi8r"), path, ws.text, bare);
+    openPage(QStringLiteral("open_20mb_koi8r"), path, text, bare);
 
     bool found = true;
     const Medians d = timePair(15, {{}, [&] {
                                         const textcodec::Detected detected = textcodec::detect(page, false);
-                                        found = found && detected.format.encoding == textcodec::Encoding::Koi8R;
+                                        found = found && detected.format.encoding == textcodec::Encoding::Koi8R
+                                             && detected.guessed;
                                     }},
                                {{}, [&] { found = found && QByteArrayView(ws.utf8Page).isValidUtf8(); }});
     report(QStringLiteral("detect_20mb_koi8r"), d.program / d.floor, QStringLiteral("2"),
            both(d, QStringLiteral("ms"), 2) + (found ? QString() : QStringLiteral("; not found to be KOI8-R")));
 
-    qsizetype sink = 0;
+    QString decoded;
     const Medians decode = timePair(
-        15, {{}, [&] { sink += textcodec::decodeLines(page, textcodec::Encoding::Koi8R).size(); }},
-        {{}, [&] {
+        15, {{[&] { decoded.clear(); }}, [&] { decoded = textcodec::decodeLines(page, textcodec::Encoding::Koi8R); }},
+        {{[&] { decoded.clear(); }}, [&] {
              QStringDecoder decoder("KOI8-R");
-             sink += QString(decoder(page)).size();
+             decoded = decoder(page);
          }});
+    const bool decodes = textcodec::decodeLines(page, textcodec::Encoding::Koi8R) == text;
     report(QStringLiteral("decode_koi8r"), decode.program / decode.floor, QStringLiteral("1.5"),
-           both(decode, QStringLiteral("ms")));
+           both(decode, QStringLiteral("ms")) + (decodes ? QString() : QStringLiteral("; decoded text differs")));
+
+    QByteArray encoded;
     const Medians encode = timePair(
-        15, {{}, [&] {
+        15, {{[&] { encoded.clear(); }}, [&] {
              QByteArray out;
-             textcodec::appendWritableLines(out, ws.text, textcodec::Encoding::Koi8R, textcodec::LineEnd::Lf);
-             sink += out.size();
+             textcodec::appendWritableLines(out, text, textcodec::Encoding::Koi8R, textcodec::LineEnd::Lf);
+             encoded = std::move(out);
          }},
-        {{}, [&] {
+        {{[&] { encoded.clear(); }}, [&] {
              QStringEncoder encoder("KOI8-R");
-             sink += QByteArray(encoder(ws.text)).size();
+             encoded = encoder(text);
          }});
+    QByteArray back;
+    textcodec::appendWritableLines(back, text, textcodec::Encoding::Koi8R, textcodec::LineEnd::Lf);
     report(QStringLiteral("encode_koi8r"), encode.program / encode.floor, QStringLiteral("1.5"),
-           both(encode, QStringLiteral("ms")) + (sink > 0 ? QString() : QStringLiteral("; nothing converted")));
+           both(encode, QStringLiteral("ms")) + (back == page ? QString() : QStringLiteral("; encoded bytes differ")));
 }
 
 void previewFigure(const Workspace &ws)

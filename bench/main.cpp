@@ -3,7 +3,7 @@
 //
 //   tarm_bench                   every figure
 //   tarm_bench --only a,b        the named figures (open_20mb, save_20mb,
-//                                preview_20mb, codec, utf8, caret_text_end, insert_20mb,
+//                                preview_20mb, codec, utf8, koi8r, caret_text_end, insert_20mb,
 //                                startup, rss_20mb, open_200mb, open_memory_shapes,
 //                                open_cancel, long_line_key,
 //                                long_line_20mb, max_stall,
@@ -14,6 +14,8 @@
 //                                line_numbers, open_20mb_idle,
 //                                replace_all_20mb_idle, live_update_20mb,
 //                                live_typing_stall, check_20mb)
+//                                or by a figure of a group: decode_cp1251,
+//                                detect_20mb, open_20mb_koi8r and so on
 //   tarm_bench --caret-cost      the caret position text's cost by line
 //
 // Without a display it runs on Qt's offscreen platform.
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -90,8 +93,28 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"live_typing_stall", [&] { liveTypingStallFigure(ws); }},
         {"check_20mb", [&] { checkFigure(ws); }},
     };
+    // The groups' figures, asked for by name, run their group: a name
+    // that selects nothing would print nothing.
+    const std::pair<const char *, const char *> members[] = {
+        {"decode_cp1251", "codec"},   {"encode_cp1251", "codec"},    {"open_20mb_utf8", "utf8"},
+        {"detect_20mb", "utf8"},      {"save_20mb_utf8", "utf8"},    {"open_20mb_koi8r", "koi8r"},
+        {"detect_20mb_koi8r", "koi8r"}, {"decode_koi8r", "koi8r"},   {"encode_koi8r", "koi8r"},
+    };
+    QStringList selected = only;
+    for (const auto &[member, group] : members) {
+        if (only.contains(QLatin1String(member)))
+            selected << QLatin1String(group);
+    }
+    for (const QString &asked : std::as_const(selected)) {
+        const bool known = std::any_of(std::begin(figures), std::end(figures),
+                                       [&](const auto &figure) { return asked == QLatin1String(figure.first); });
+        const bool member = std::any_of(std::begin(members), std::end(members),
+                                        [&](const auto &m) { return asked == QLatin1String(m.first); });
+        if (!known && !member)
+            std::fprintf(stderr, "no figure is called %s\n", qPrintable(asked));
+    }
     for (const auto &[name, run] : figures) {
-        if (only.isEmpty() || only.contains(QLatin1String(name)))
+        if (only.isEmpty() || selected.contains(QLatin1String(name)))
             run();
     }
 }
