@@ -22,7 +22,7 @@ QTextBlockFormat withMark(QTextBlockFormat format)
 }
 
 // The places in text where a join goes: inside every line longer than
-// kLongestPiece, every kPieceLength characters.
+// kLongestPiece, piece after piece.
 std::vector<qsizetype> cutsOf(QStringView text)
 {
     std::vector<qsizetype> cuts;
@@ -32,7 +32,7 @@ std::vector<qsizetype> cutsOf(QStringView text)
         if (end < 0)
             end = size;
         if (end - start > kLongestPiece) {
-            for (qsizetype at = cutPlace(text, start + kPieceLength); at < end; at = cutPlace(text, at + kPieceLength))
+            for (qsizetype at = pieceEnd(text, start); at < end; at = pieceEnd(text, at))
                 cuts.push_back(at);
         }
         start = end + 1;
@@ -42,11 +42,45 @@ std::vector<qsizetype> cutsOf(QStringView text)
 
 } // namespace
 
-qsizetype cutPlace(QStringView text, qsizetype offset)
+namespace {
+
+// What a row of the pane may end after without ending it inside a word or
+// a number.
+bool endsAPiece(QChar c)
 {
-    if (offset > 0 && offset < text.size() && text[offset].isLowSurrogate() && text[offset - 1].isHighSurrogate())
-        return offset + 1;
-    return offset;
+    switch (c.unicode()) {
+    case u' ':
+    case u'\t':
+    case u';':
+    case u',':
+    case u'{':
+    case u'}':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'>':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+qsizetype pieceEnd(QStringView text, qsizetype from)
+{
+    const qsizetype full = from + kPieceLength;
+    if (full >= text.size())
+        return full;
+    const qsizetype reach = std::max(from, full - kCutReach);
+    for (qsizetype at = full; at > reach; --at) {
+        if (endsAPiece(text[at - 1]))
+            return at;
+    }
+    if (text[full].isLowSurrogate() && text[full - 1].isHighSurrogate())
+        return full + 1;
+    return full;
 }
 
 bool hasLongLine(QStringView text)
@@ -255,7 +289,7 @@ bool cutLongBlocks(QTextCursor &cursor, const QTextBlock &firstBlock, const QTex
         const QTextBlockFormat mark = withMark(it->blockFormat());
         const int start = it->position();
         std::vector<qsizetype> cuts;
-        for (qsizetype at = cutPlace(text, kPieceLength); at < text.size(); at = cutPlace(text, at + kPieceLength))
+        for (qsizetype at = pieceEnd(text, 0); at < text.size(); at = pieceEnd(text, at))
             cuts.push_back(at);
         for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
             cursor.setPosition(start + int(*cut));

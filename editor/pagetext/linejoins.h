@@ -36,7 +36,9 @@ struct Cut {
 };
 Cut cut(const QString &text);
 
-// Where a cut may go near `offset` of the text: not inside a surrogate pair.
-qsizetype cutPlace(QStringView text, qsizetype offset);
+// Where the piece of a line that starts at `from` of the text ends (see
+// kCutReach): the one rule of every cut, wherever the joins are made. The
+// text from `from` on is the line's, at least up to the full length.
+qsizetype pieceEnd(QStringView text, qsizetype from);
 
 } // namespace pagetext

@@ -25,11 +25,16 @@ class QTextDocument;
 
 namespace pagetext {
 
-// A long line is cut into pieces of this many characters. A key costs
-// about 0.08 ms per thousand characters of its block (see the bench's
-// pane figures), so pieces of 4 K keep a key well under a millisecond of
-// layout while a 20 MB line stays 5,000 blocks.
+// A long line is cut into pieces of at most this many characters. A key
+// costs about 0.08 ms per thousand characters of its block (see the
+// bench's pane figures), so pieces of 4 K keep a key well under a
+// millisecond of layout while a 20 MB line stays 5,000 blocks.
 inline constexpr int kPieceLength = 4096;
+// A piece ends just after the last blank or one of ;,{}()[]> among this
+// many characters before its full length, where there is one: the pane
+// ends a screen row at a join, and there it ends no word or number. Else
+// at its full length, never inside a surrogate pair.
+inline constexpr int kCutReach = 1024;
 // A block longer than this after an edit is cut again; lines up to it are
 // left whole when a text is filled in.
 inline constexpr int kLongestPiece = 4 * kPieceLength;

@@ -11,6 +11,7 @@
 #include "platform/cp1251.h"
 #include "platform/textcodec.h"
 #include "snippets/snippetstore.h"
+#include "support/joinedpage.h"
 #include "support/testsupport.h"
 
 #include <QClipboard>
@@ -28,10 +29,12 @@ using namespace testsupport;
 namespace {
 
 // The long line: a word cut by the first join ("xyz" ends the first piece,
-// "uvw" starts the second), then words up to a megabyte.
+// "uvw" starts the second), then words up to a megabyte. Before the word
+// nothing a piece would rather end after (a blank, a bracket), so the cut
+// falls inside it, at the piece's full length.
 QString longLine()
 {
-    QString line = QString(pagetext::kPieceLength - 4, u'a') + QStringLiteral(" xyzuvw q");
+    QString line = QString(pagetext::kPieceLength - 4, u'a') + QStringLiteral("=xyzuvw q");
     const QString words = QStringLiteral(" <b>слово</b> word, другое");
     while (line.size() < 1'000'000)
         line += words;
@@ -152,7 +155,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("around");    // the text around the join after
         QTest::addColumn<QString>("copied");    // the clipboard after (Ctrl+C if nothing was cut)
 
-        const QString same = QStringLiteral("a xyzuvw q");
+        const QString same = QStringLiteral("a=xyzuvw q");
         const auto row = [&](const char *name, int start, const QKeySequence &k, int caret, const QString &around,
                              const QString &copied = QString()) {
             if (start != 0) {
@@ -166,10 +169,10 @@ private Q_SLOTS:
         row("Right", 0, keys({Qt::Key_Right}), 1, same);
         row("Left", 0, keys({Qt::Key_Left}), -1, same);
         row("Right, Left", 0, keys({Qt::Key_Right, Qt::Key_Left}), 0, same);
-        row("Backspace", 0, keys({Qt::Key_Backspace}), -1, QStringLiteral("a xyuvw q"));
-        row("Delete", 0, keys({Qt::Key_Delete}), 0, QStringLiteral("a xyzvw q"));
-        row("a letter", 0, keys({Qt::Key_K}), 1, QStringLiteral("a xyzkuvw q"));
-        row("Enter", 0, keys({Qt::Key_Return}), 1, QStringLiteral("a xyz\nuvw q"));
+        row("Backspace", 0, keys({Qt::Key_Backspace}), -1, QStringLiteral("a=xyuvw q"));
+        row("Delete", 0, keys({Qt::Key_Delete}), 0, QStringLiteral("a=xyzvw q"));
+        row("a letter", 0, keys({Qt::Key_K}), 1, QStringLiteral("a=xyzkuvw q"));
+        row("Enter", 0, keys({Qt::Key_Return}), 1, QStringLiteral("a=xyz\nuvw q"));
         row("Shift+Right", 0, keys({Qt::SHIFT | Qt::Key_Right}), 1, same, QStringLiteral("u"));
         row("Shift+Left", 0, keys({Qt::SHIFT | Qt::Key_Left}), -1, same, QStringLiteral("z"));
         row("Shift+Left, Shift+Right, Shift+Right", 0,
@@ -178,15 +181,15 @@ private Q_SLOTS:
         row("a selection across cut", -2,
             keys({Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right,
                   Qt::CTRL | Qt::Key_X}),
-            -2, QStringLiteral("a xvw q"), QStringLiteral("yzu"));
+            -2, QStringLiteral("a=xvw q"), QStringLiteral("yzu"));
         row("a selection across typed over", -1,
-            keys({Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::Key_K}), 0, QStringLiteral("a xykvw q"));
+            keys({Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right, Qt::Key_K}), 0, QStringLiteral("a=xykvw q"));
         row("Ctrl+Right over a word cut by the join", -3, keys({Qt::CTRL | Qt::Key_Right}), 4, same);
         row("Ctrl+Left over a word cut by the join", 4, keys({Qt::CTRL | Qt::Key_Left}), -3, same);
         row("Ctrl+Shift+Right", -3, keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Right}), 4, same,
             QStringLiteral("xyzuvw "));
-        row("Ctrl+Backspace", 3, keys({Qt::CTRL | Qt::Key_Backspace}), -3, QStringLiteral("a  q"));
-        row("Ctrl+Delete", -3, keys({Qt::CTRL | Qt::Key_Delete}), -3, QStringLiteral("a q"));
+        row("Ctrl+Backspace", 3, keys({Qt::CTRL | Qt::Key_Backspace}), -3, QStringLiteral("a= q"));
+        row("Ctrl+Delete", -3, keys({Qt::CTRL | Qt::Key_Delete}), -3, QStringLiteral("a=q"));
         // The join ends a displayed line, as a wrap does.
         row("End", -3, keys({Qt::Key_End}), 0, same);
         row("Home", 2, keys({Qt::Key_Home}), 0, same);
@@ -565,8 +568,11 @@ private Q_SLOTS:
         while (line.size() <= pagetext::kLongestPiece)
             line += QStringLiteral(" <b>жирный</b>");
         open(cp1251::encode(line + QStringLiteral("\r\n")));
-        // The first join falls in "windows-1251"; twelve characters out
+        // Open ends the first piece after the blank in the tag; the join is
+        // put in "windows-1251" by hand, and twelve characters go out
         // before it, so the declaration is no longer where the file had it.
+        QVERIFY(doc()->firstBlock().text().endsWith(QStringLiteral("<meta ")));
+        setJoinedText(*doc(), QString(line).insert(pagetext::kPieceLength, kJoin));
         QTextCursor cursor(doc());
         cursor.setPosition(12, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
@@ -671,8 +677,14 @@ private Q_SLOTS:
         cursor.setPosition(second.position() + second.length() - 1, QTextCursor::KeepAnchor);
         pane()->setTextCursor(cursor);
         QTest::keyClick(pane(), Qt::Key_Delete);
+        // The second piece ends after the last blank or one of ;,{}()[]>
+        // within the piece's full length, and there is one in every 1024
+        // characters of the words.
+        static const QRegularExpression pieceEnds(QStringLiteral("[ \t;,{}()\\[\\]>]"));
+        const int secondEnd = int(pageText().lastIndexOf(pieceEnds, joinOffset() + pagetext::kPieceLength - 1)) + 1;
+        QVERIFY(secondEnd > joinOffset() + pagetext::kPieceLength - pagetext::kCutReach);
         QString expected = pageText();
-        expected.remove(joinOffset(), pagetext::kPieceLength);
+        expected.remove(joinOffset(), secondEnd - joinOffset());
         QCOMPARE(userText(*doc()), expected);
         placeCaret(joinOffset(), true);
         QTest::keyClick(pane(), Qt::Key_Right);

@@ -140,10 +140,12 @@ private Q_SLOTS:
 
     // A page opened with a line long enough to be held in pieces: a word
     // the first cut falls in is found whole, Ctrl+G counts the file's
-    // lines, and a screen reader reads the file's text.
+    // lines, and a screen reader reads the file's text. Nothing a piece
+    // would rather end after (a blank, a bracket) comes before the word,
+    // so the cut falls inside it.
     void anOpenedLongLine()
     {
-        const QByteArray line = QByteArray(4092, 'x') + " CROSSING " + QByteArray(40000, 'y');
+        const QByteArray line = QByteArray(4092, 'x') + "=CROSSING=" + QByteArray(40000, 'y');
         m_dir->write(QStringLiteral("long.html"), line + "\r\nend\r\n");
         ModalScript answers;
         answers.then(chooseFile(m_dir->file(QStringLiteral("long.html"))));
