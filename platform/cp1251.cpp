@@ -221,93 +221,120 @@ __attribute__((target("avx2,popcnt"))) qsizetype countCrLfWide(const unsigned ch
     return pairs;
 }
 
-// 32 characters at once: ASCII and U+0410..U+044F computed together, any
-// other looked up. With lines, a chunk with one LF in it is written with
-// CR LF in its place: its bytes up to the LF, CR, then its bytes one place
-// on, which is 32 bytes for 31 characters. Adds to i and o what it did: all
-// 32 characters (31 for a chunk with an LF), or those before the first
-// character it cannot write (one without a byte of its own, or one LF of
-// several), which the caller writes.
-__attribute__((target("avx2"))) inline void encode32(const char16_t *in, char *out, const std::int16_t *table,
-                                                     bool lines, qsizetype &i, qsizetype &o)
+// Which bytes 0x80..0xBF stand for the character of the same number (the
+// no-break space, the guillemets and the like): bit b % 8 of byte b / 8 % 8,
+// looked up by a shuffle, and nothing for the rest.
+struct SameBytes {
+    alignas(32) unsigned char bits[32];
+    alignas(32) unsigned char bit[32];
+    constexpr SameBytes() : bits(), bit()
+    {
+        for (int b = 0x80; b < 0xC0; ++b) {
+            if (kUpper[size_t(b - 0x80)] == b) {
+                bits[(b >> 3) & 7] |= static_cast<unsigned char>(1 << (b & 7));
+                bits[16 + ((b >> 3) & 7)] |= static_cast<unsigned char>(1 << (b & 7));
+            }
+        }
+        for (int j = 0; j < 32; ++j)
+            bit[j] = static_cast<unsigned char>(j % 16 < 8 ? 1 << (j % 8) : 0);
+    }
+};
+constexpr SameBytes kSame;
+
+// 32 characters at a time as far as 32 remain and room allows. ASCII,
+// U+0410..U+044F and the Latin-1 characters the code page keeps at their
+// own numbers are computed together with no branch on which is which; the
+// first other character is looked up and stored over its place, also
+// without a branch, and any more in a loop. Each chunk moves on by 32
+// characters whatever it holds, so that the next one's loads never wait
+// on this one's answers; with lines, one LF in a chunk becomes lineEnd in
+// the register (a two-byte end moves what follows it one place on), and
+// several cut the chunk at the second. Stops before a character the code
+// page has no byte for, which the caller writes.
+__attribute__((target("avx2,bmi"))) void encodeWide(const char16_t *src, qsizetype n, char *dst, qsizetype room,
+                                                    const std::int16_t *table, bool lines, QByteArrayView lineEnd,
+                                                    qsizetype &at, qsizetype &written)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 16));
     const __m256i asciiMask = _mm256_set1_epi16(short(0xFF80));
     const __m256i letterBase = _mm256_set1_epi16(0x0410);
     const __m256i letterMask = _mm256_set1_epi16(short(0xFFC0));
     const __m256i shift = _mm256_set1_epi16(0x0350);
-    const __m256i asciiA = _mm256_cmpeq_epi16(_mm256_and_si256(a, asciiMask), zero);
-    const __m256i asciiB = _mm256_cmpeq_epi16(_mm256_and_si256(b, asciiMask), zero);
-    const __m256i lettersA = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(a, letterBase), letterMask), zero);
-    const __m256i lettersB = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(b, letterBase), letterMask), zero);
-    const __m256i bytesA = _mm256_sub_epi16(a, _mm256_and_si256(lettersA, shift));
-    const __m256i bytesB = _mm256_sub_epi16(b, _mm256_and_si256(lettersB, shift));
-    // Packing works within each 128-bit half: quadwords come out as
-    // a0 b0 a1 b1 and are put back in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytesA, bytesB), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
-    const __m256i known = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_or_si256(asciiA, lettersA), _mm256_or_si256(asciiB, lettersB)), 0xD8);
-    unsigned lfs = 0;
-    if (lines) {
-        const __m256i lf = _mm256_set1_epi16('\n');
-        lfs = unsigned(_mm256_movemask_epi8(_mm256_permute4x64_epi64(
-            _mm256_packs_epi16(_mm256_cmpeq_epi16(a, lf), _mm256_cmpeq_epi16(b, lf)), 0xD8)));
-    }
-    const int firstLf = lfs ? __builtin_ctz(lfs) : 32;
-    for (unsigned mask = ~unsigned(_mm256_movemask_epi8(known)); mask; mask &= mask - 1) {
-        const int k = __builtin_ctz(mask);
-        const std::int16_t byte = table[in[k]];
-        if (byte < 0) {
-            const int done = std::min(k, firstLf);
-            i += done;
-            o += done;
-            return;
-        }
-        out[k] = char(byte);
-    }
-    if (lfs == 0) {
-        i += 32;
-        o += 32;
-        return;
-    }
-    if ((lfs & (lfs - 1)) || firstLf == 31) {
-        // Several LFs, or one in the last place, which has no place after
-        // it in this chunk for its own byte: up to the first, which the
-        // caller writes.
-        i += firstLf;
-        o += firstLf;
-        return;
-    }
-    // One LF: each byte from it on moves one place, and CR goes before it
-    // (the LF's own byte lands after the CR).
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out));
-    const __m256i moved = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
+    const __m256i high = _mm256_set1_epi8(char(0x80));
+    const __m256i sameBits = _mm256_load_si256(reinterpret_cast<const __m256i *>(kSame.bits));
+    const __m256i sameBit = _mm256_load_si256(reinterpret_cast<const __m256i *>(kSame.bit));
     const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i at = _mm256_set1_epi8(char(firstLf));
-    __m256i result = _mm256_blendv_epi8(bytes, moved, _mm256_cmpgt_epi8(lanes, at));
-    result = _mm256_blendv_epi8(result, _mm256_set1_epi8('\r'), _mm256_cmpeq_epi8(lanes, at));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), result);
-    i += 31;
-    o += 32;
-}
-
-// As far as 32 characters remain, up to a character it cannot write. Keeps
-// room for the rest of the text at one byte a character.
-__attribute__((target("avx2"))) void encodeWide(const char16_t *src, qsizetype n, char *dst, qsizetype room,
-                                                const std::int16_t *table, bool lines, qsizetype &at,
-                                                qsizetype &written)
-{
+    const unsigned endsOn = lines ? ~0u : 0u;
+    const bool twoBytes = lines && lineEnd.size() == 2;
+    const __m256i endByte = _mm256_set1_epi8(lineEnd.isEmpty() ? '\n' : lineEnd[0]);
+    char spare;   // where the lookup's store goes when it has nothing to write
     qsizetype i = at;
     qsizetype o = written;
+    // Room for 33 bytes, and for the rest at a byte each.
     while (i + 32 <= n && o + (n - i) + 1 <= room) {
-        const qsizetype before = i;
-        encode32(src + i, dst + o, table, lines, i, o);
-        if (i - before < 31)
-            break;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i + 16));
+        const __m256i lettersA = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(a, letterBase), letterMask), zero);
+        const __m256i lettersB = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_sub_epi16(b, letterBase), letterMask), zero);
+        const __m256i knownA = _mm256_or_si256(lettersA, _mm256_cmpeq_epi16(_mm256_and_si256(a, asciiMask), zero));
+        const __m256i knownB = _mm256_or_si256(lettersB, _mm256_cmpeq_epi16(_mm256_and_si256(b, asciiMask), zero));
+        const __m256i bytesA = _mm256_sub_epi16(a, _mm256_and_si256(lettersA, shift));
+        const __m256i bytesB = _mm256_sub_epi16(b, _mm256_and_si256(lettersB, shift));
+        // Packing works within each 128-bit half: quadwords come out as
+        // a0 b0 a1 b1 and are put back in order. A character above U+00FF
+        // that is no letter packs to 0x00 or 0xFF, neither of which the
+        // same-number test takes.
+        __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytesA, bytesB), 0xD8);
+        const __m256i known = _mm256_permute4x64_epi64(_mm256_packs_epi16(knownA, knownB), 0xD8);
+        const __m256i row = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(bytes, 3), _mm256_set1_epi8(0x0F)),
+                                            _mm256_andnot_si256(bytes, high));
+        const __m256i bit = _mm256_shuffle_epi8(sameBit, _mm256_and_si256(bytes, _mm256_set1_epi8(7)));
+        const __m256i same = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(sameBits, row), bit), bit);
+        const unsigned ends =
+            unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))) & endsOn;
+        unsigned others = ~unsigned(_mm256_movemask_epi8(_mm256_or_si256(known, same))) & ~ends;
+        qsizetype lineAt = 32;   // where the line end goes, all after it one place on
+        qsizetype length = 32;   // the characters this chunk takes
+        if (twoBytes) {
+            lineAt = qsizetype(_tzcnt_u32(ends));
+            const unsigned later = ends & (ends - 1);
+            if (later) {
+                length = qsizetype(_tzcnt_u32(later));
+                others &= (1u << length) - 1;
+            }
+            const __m256i place = _mm256_set1_epi8(char(lineAt));
+            const __m256i moved = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
+            dst[o + 32] = char(_mm256_extract_epi8(bytes, 31));
+            bytes = _mm256_blendv_epi8(bytes, moved, _mm256_cmpgt_epi8(lanes, place));
+            bytes = _mm256_blendv_epi8(bytes, endByte, _mm256_cmpeq_epi8(lanes, place));
+        } else if (lines) {
+            bytes = _mm256_blendv_epi8(bytes, endByte, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + o), bytes);
+        // The first other character, when there is one.
+        const qsizetype first = qsizetype(_tzcnt_u32(others));
+        const std::int16_t byte = table[src[i + (first & 31)]];
+        const qsizetype firstPlace = o + first + (first > lineAt);
+        if (others && byte < 0) {
+            at = i + first;
+            written = firstPlace;
+            return;
+        }
+        *(others ? dst + firstPlace : &spare) = char(byte);
+        for (unsigned more = others & (others - 1); more; more &= more - 1) {
+            const qsizetype k = qsizetype(_tzcnt_u32(more));
+            const std::int16_t b2 = table[src[i + k]];
+            const qsizetype place = o + k + (k > lineAt);
+            if (b2 < 0) {
+                at = i + k;
+                written = place;
+                return;
+            }
+            dst[place] = char(b2);
+        }
+        o += length + (lineAt < length);
+        i += length;
     }
     at = i;
     written = o;
@@ -339,13 +366,12 @@ qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArr
     char *dst = out.data() + start;
     qsizetype o = 0;
     qsizetype i = 0;
-    // The wide code writes a line end as CR LF, or an LF as its own byte.
-    const bool crLf = lineEnd == QByteArrayView("\r\n");
-    const bool fast = wide() && (!lines || crLf || lineEnd == QByteArrayView("\n"));
+    // The wide code writes a line end of one or two bytes.
+    const bool fast = wide() && lineEnd.size() <= 2;
     for (; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
-            encodeWide(src, n, dst, room, table.data(), lines && crLf, i, o);
+            encodeWide(src, n, dst, room, table.data(), lines, lineEnd, i, o);
             if (i == n)
                 break;
         }
