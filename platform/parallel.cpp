@@ -344,6 +344,11 @@ std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
     return starts;
 }
 
+unsigned threads()
+{
+    return Pool::instance().threads();
+}
+
 void setBytesPerPartForTests(qsizetype bytes)
 {
     g_bytesPerPart = bytes > 0 ? bytes : kBytesPerPart;

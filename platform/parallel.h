@@ -20,6 +20,11 @@ qsizetype partsFor(qsizetype bytes);
 // time).
 qsizetype piecesFor(qsizetype bytes);
 
+// How many threads a job's parts go to, this one among them: 1 where the
+// process may run on one processor only, so that a job can skip what only
+// splitting it needs.
+unsigned threads();
+
 // Tests split small texts into many parts; 0 brings back the usual size.
 void setBytesPerPartForTests(qsizetype bytes);
 

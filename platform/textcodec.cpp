@@ -52,6 +52,13 @@ QString singleByteLines(QByteArrayView bytes, DecodeInto decodeInto)
 {
     const qsizetype n = bytes.size();
     const qsizetype parts = parallel::partsFor(n);
+    if (parts == 1 || parallel::threads() == 1) {
+        // On one thread the lines go straight into place, with no count
+        // first: a second pass over bytes that are not in the cache.
+        QString text(n, Qt::Uninitialized);
+        dropLastBreak(text, decodeInto(bytes, reinterpret_cast<char16_t *>(text.data()), n));
+        return text;
+    }
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::vector<qsizetype> starts = parallel::partStarts(n, parts, 0, [&](qsizetype at) { return in[at - 1] == '\r'; });
     const qsizetype count = qsizetype(starts.size()) - 1;
@@ -72,8 +79,6 @@ QString singleByteLines(QByteArrayView bytes, DecodeInto decodeInto)
 
 QString cp1251Lines(QByteArrayView bytes)
 {
-    if (parallel::partsFor(bytes.size()) == 1)
-        return cp1251::decodeLines(bytes);
     return singleByteLines(bytes, [](QByteArrayView part, char16_t *out, qsizetype room) {
         return cp1251::decodeLinesInto(part, out, room);
     });
