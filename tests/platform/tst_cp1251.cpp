@@ -138,6 +138,43 @@ private Q_SLOTS:
         }
     }
 
+    // Every UTF-16 unit, each at a place of its own in a run of 32 among
+    // letters, Latin-1 characters and line ends: the wide code writes each
+    // as the byte at a time code does, its byte or its reference, with each
+    // kind of line end, and stops where that code stops.
+    void everyUnitInLongRuns()
+    {
+        QString text;
+        for (int u = 0; u < 0x10000; ++u) {
+            static const char16_t context[] = u"aяЖ\u00A0«z—ё\n";
+            for (int k = 0; k < u % 41; ++k)
+                text += QChar(context[(u + k) % 9]);
+            text += QChar(char16_t(u));
+        }
+        const auto encodeAll = [&](bool wide) {
+            cp1251::useWideCodeForTests(wide);
+            QList<QByteArray> out(5);
+            cp1251::appendEncodedLines(out[0], text);
+            cp1251::appendEncoded(out[1], text);
+            for (const QByteArrayView end : {QByteArrayView("\r\n"), QByteArrayView("\n"), QByteArrayView("\r")}) {
+                QByteArray &bytes = out[2 + qsizetype(end.size() == 1) + qsizetype(end == QByteArrayView("\r"))];
+                for (qsizetype i = 0; i < text.size();) {
+                    i += cp1251::appendWritableLines(bytes, QStringView(text).sliced(i), end);
+                    bytes += "|" + QByteArray::number(i) + "|";
+                    ++i;
+                }
+            }
+            cp1251::useWideCodeForTests(true);
+            return out;
+        };
+        const QList<QByteArray> expected = encodeAll(false);
+        const QList<QByteArray> wide = encodeAll(true);
+        for (qsizetype k = 0; k < expected.size(); ++k)
+            QCOMPARE(wide[k], expected[k]);
+        QVERIFY(expected[0].contains("&#945;") && expected[0].contains("&#65535;"));
+        QVERIFY(expected[2].contains("\r\n"));
+    }
+
     // Big texts are done in parts side by side: wherever the parts start
     // (inside a CR LF, a run of CRs) the result is the one of the byte at a
     // time code.
