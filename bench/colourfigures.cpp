@@ -1,5 +1,6 @@
 // Colouring: one screenful of dense markup coloured, beside laying those
-// blocks out; the idle pass over the 20 MB page, beside the line count's.
+// blocks out; the idle pass over the whole 20 MB page (the screen taken to
+// its end), beside the line count's.
 
 #include "bench/figures.h"
 #include "bench/measure.h"
@@ -10,6 +11,7 @@
 #include "colouring/pagecolouring.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -74,8 +76,14 @@ void colourScreenFigure(const Workspace &)
 void colourIdleFigure(const Workspace &ws)
 {
     QList<double> colouring, lines, stalls;
+    // The pass reads only as far as the screen: the scroll bar dragged to
+    // the end as the page comes on show has it read the whole page.
+    const auto toTheEnd = [] {
+        QScrollBar *bar = mainWindow()->RichEdit1->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    };
     for (int i = 0; i < 3; ++i) {
-        const IdleAfterOpen run = idleAfterOpen(ws);
+        const IdleAfterOpen run = idleAfterOpen(ws, toTheEnd);
         colouring << run.colouringDone;
         lines << run.linesDone;
         stalls << run.longestStall;
