@@ -15,7 +15,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -24,6 +23,10 @@ using pagescanner::Language;
 constexpr int kSliceMs = 5;
 // How far up a painted block looks for a known state to start from.
 constexpr int kGuessReach = 2000;
+// How far below the screen the idle pass reads: a page or two of scrolling
+// finds its states known. The blocks further down are read when the
+// screen comes near them.
+constexpr int kReadAhead = 1000;
 
 // A block's user state: -1 until read; else the state its last line ends
 // in (below 1 << 28), the language it was read in, and whether it must be
@@ -58,6 +61,9 @@ PageColouring::PageColouring(QPlainTextEdit *pane, std::function<QString()> file
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, &PageColouring::stateSlice);
     m_pane->viewport()->installEventFilter(this);
+    // Asked for as soon as the pane has its new top block (its scroll bar
+    // moves quietly).
+    connect(m_pane, &QPlainTextEdit::updateRequest, this, &PageColouring::followScreen);
     panedocument::onReplaced(*pane, this, [this](QTextDocument *document) { bind(document); });
     bind(pane->document());
 }
@@ -77,6 +83,7 @@ void PageColouring::bind(QTextDocument *document)
     m_colouredFirst = 0;
     m_colouredLast = -1;
     m_guessedFrom = -1;
+    m_wanted = kReadAhead;
     m_screen = {};
     m_fresh = {};
     m_guess = {};
@@ -85,7 +92,29 @@ void PageColouring::bind(QTextDocument *document)
 
 bool PageColouring::isComplete() const
 {
-    return m_next >= m_end && !m_idle.isActive();
+    return !hasWork() && !m_idle.isActive();
+}
+
+bool PageColouring::hasWork() const
+{
+    return m_next < std::min(m_end, m_wanted);
+}
+
+// The pass reads as far as the screen's last block and a little beyond.
+void PageColouring::want(int lastShown)
+{
+    m_wanted = lastShown + 1 + kReadAhead;
+    if (hasWork())
+        startIdle();
+}
+
+// A scroll tells how far down the screen goes before its paint does, so
+// that the pass is under way at once (as many blocks as the screen has
+// lines, at most).
+void PageColouring::followScreen()
+{
+    const int rows = m_pane->viewport()->height() / std::max(1, m_pane->fontMetrics().lineSpacing());
+    want(PaneGeometry::topBlock(m_pane).blockNumber() + rows);
 }
 
 bool PageColouring::eventFilter(QObject *watched, QEvent *event)
@@ -109,6 +138,7 @@ void PageColouring::contentsChanged(int position, int, int added)
         m_colouredFirst = 0;
         m_colouredLast = -1;
         m_guessedFrom = -1;
+        m_wanted = kReadAhead;
     } else {
         QTextBlock first = m_doc->findBlock(position);
         // The block above a join reads the start of the one below it.
@@ -254,15 +284,16 @@ void PageColouring::stateSlice()
     }
     if (!checkLanguage())
         m_next = m_end;
-    readStates(std::numeric_limits<int>::max(), QDeadlineTimer(kSliceMs));
+    readStates(m_wanted, QDeadlineTimer(kSliceMs));
     if (m_guessedFrom >= 0 && (m_next > m_guessedFrom || m_next >= m_end)) {
         // The screen was coloured from a guess, which can be checked now.
         m_guessedFrom = -1;
         if (m_colouredFirst <= m_colouredLast && recolourScreen())
             m_pane->viewport()->update();
     }
-    if (m_next >= m_end) {
+    if (m_next >= m_end)
         m_next = m_end = 0;
+    if (!hasWork()) {
         m_idle.stop();
         Q_EMIT completed();
     }
@@ -384,6 +415,7 @@ void PageColouring::colourPainted(const QRect &rect)
         if (y > height)
             break;
     }
+    want(screenLast);
     if (!top.isValid())
         return;
     // The blocks that have left the screen lose their colours.

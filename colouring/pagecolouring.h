@@ -11,9 +11,11 @@
 //   out in: setting colours never lays a block out again.
 // - An idle pass, in slices of at most 5 ms, reads each block once and
 //   keeps only the state it ends in (QTextBlock::userState), never
-//   colours. A painted block whose state above is not known yet is
-//   coloured from the nearest state known at most 2,000 blocks up, else
-//   from outside everything, and painted again when the pass gets there.
+//   colours; it reads no further than 1,000 blocks below the screen, and
+//   goes on from there when the screen comes down. A painted block whose
+//   state above is not known yet is coloured from the nearest state known
+//   at most 2,000 blocks up, else from outside everything, and painted
+//   again when the pass gets there.
 // - An edit marks its blocks and the one after them; the pass reads again
 //   from there until the state carried to the next block stops changing.
 // - A block longer than 20,000 characters is not coloured at all, and the
@@ -44,7 +46,8 @@ public:
     // document when Open replaces it (see editor/panedocument.h).
     PageColouring(QPlainTextEdit *pane, std::function<QString()> fileName);
 
-    // Whether every block's end state is known and no idle work is left.
+    // Whether the end state of every block down to just below the screen
+    // is known and no idle work is left.
     bool isComplete() const;
 
     // Colours the blocks from top to bottom, as for a paint of them (the
@@ -55,7 +58,8 @@ public:
     static constexpr int kLongestColoured = 20000;
 
 Q_SIGNALS:
-    // The idle pass has reached the end of the work an edit or Open left.
+    // The idle pass has read as far as the screen needs, after an edit,
+    // an Open or a scroll.
     void completed();
 
 protected:
@@ -67,6 +71,9 @@ private:
     void recolourEdit(const QTextBlock &first, const QTextBlock &last);
     bool checkLanguage();
     void startIdle();
+    bool hasWork() const;
+    void want(int lastShown);
+    void followScreen();
     void stateSlice();
     int readStates(int until, const QDeadlineTimer &deadline);
     bool recolourScreen();
@@ -91,6 +98,9 @@ private:
     // true ones, and every block from m_end on agrees with the one above.
     int m_next = 0;
     int m_end = 0;
+    // The pass reads the blocks above this number only: the screen's and
+    // some below it.
+    int m_wanted = 0;
     // The block numbers that may have colours: the last screen.
     int m_colouredFirst = 0;
     int m_colouredLast = -1;

@@ -20,6 +20,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // One letter per colour of the palette, '.' for the pane's own navy.
@@ -431,6 +433,45 @@ private Q_SLOTS:
         QCOMPARE(far.layout()->formats().size(), 1);
         QCOMPARE(letterOf(far.layout()->formats().first().format.foreground().color()), u'C');
         QCOMPARE(far.layout()->formats().first().length, far.length() - 1);
+    }
+
+    // The idle pass reads no further than a little below the screen; the
+    // blocks further down are read when the screen goes there, from what
+    // an edit above left them: the end of the page is coloured as part of
+    // a comment typed at the top while it was off the screen, and as tags
+    // again once the comment is taken out.
+    void theBlocksFarBelowAreReadWhenShown()
+    {
+        Pane p(page(6000), QStringLiteral("page.html"), 300);
+        QTextDocument *doc = p.pane.document();
+        QCOMPARE(doc->lastBlock().userState(), -1);
+        const auto endColour = [&] {
+            p.pane.moveCursor(QTextCursor::End);
+            if (!p.settled() || p.lastShown() != doc->blockCount() - 1)
+                return QChar(u'!');
+            const QTextBlock last = doc->lastBlock();
+            const QList<QTextLayout::FormatRange> formats = last.layout()->formats();
+            return formats.isEmpty() ? QChar(u'?') : letterOf(formats.first().format.foreground().color());
+        };
+        const auto atTop = [&](const std::function<void()> &edit) {
+            p.pane.moveCursor(QTextCursor::Start);
+            QVERIFY(p.settled());
+            const int farState = doc->findBlockByNumber(4000).userState();
+            edit();
+            QVERIFY(p.settled());
+            QCOMPARE(doc->findBlockByNumber(4000).userState(), farState);
+        };
+        QCOMPARE(endColour(), u'T');
+        // Every state is known now; the comment makes those below the
+        // screen wrong, and the pass leaves them so until they are shown.
+        atTop([&] { testsupport::type(&p.pane, QStringLiteral("<!--")); });
+        QCOMPARE(endColour(), u'C');
+        atTop([&] {
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(&p.pane, Qt::Key_Delete);
+        });
+        QCOMPARE(endColour(), u'T');
+        QCOMPARE(p.pane.toPlainText(), page(6000));
     }
 
     // Colours set on painted blocks only; the ones that leave the screen
