@@ -573,6 +573,14 @@ void MainWindow::setOpeningPolicy(const OpeningPolicy &policy)
     m_openingPolicy = std::make_unique<OpeningPolicy>(policy);
 }
 
+void MainWindow::setWriteFaults(WriteFaults *faults)
+{
+    m_page->setWriteFaults(faults);
+    m_options->setWriteFaults(faults);
+    m_metadataDialog->setWriteFaults(faults);
+    m_styleSheetDialog->setWriteFaults(faults);
+}
+
 void MainWindow::finishOpening(const QString &path, const std::optional<fileidentity::Identity> &identity)
 {
     // It goes once its signal is over.

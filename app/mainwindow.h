@@ -33,6 +33,7 @@ class ScriptActionsDialog;
 class SnippetStore;
 class StyleSheetDialog;
 struct ToolbarGroup;
+class WriteFaults;
 
 namespace Ui {
 class MainWindow;
@@ -62,6 +63,10 @@ public:
     bool isOpening() const { return bool(m_opening); }
     // How the next Opens wait for their pages (tests change it).
     void setOpeningPolicy(const OpeningPolicy &policy);
+    // Faults that the writes of the page, its options, the metadata and the
+    // style sheet meet from now on (tests pass their own; see
+    // platform/writefaults.h).
+    void setWriteFaults(WriteFaults *faults);
 
     // Offers back, in bars above the pane, the text that runs which ended
     // without closing left in their journals; start-up calls it once the

@@ -14,6 +14,7 @@
 class IniFile;
 class QPlainTextEdit;
 class QWidget;
+class WriteFaults;
 
 class PageDocument {
 public:
@@ -46,6 +47,10 @@ public:
     // page's. False when the user said no.
     bool saveAs(const QString &path, textcodec::Encoding encoding, textcodec::LineEnd lineEnd, QWidget *owner);
 
+    // Faults, where a test passes them, are met by the page's writes (see
+    // platform/writefaults.h).
+    void setWriteFaults(WriteFaults *faults) { m_faults = faults; }
+
     // What the journal keeps of the page, and the page restored from one.
     Journal::Page journalPage() const;
     void restore(const Journal::Page &page);
@@ -60,4 +65,5 @@ private:
     textcodec::Detected m_detected;
     KnownFile m_knownFile;
     bool m_askForName = false;
+    WriteFaults *m_faults = nullptr;
 };

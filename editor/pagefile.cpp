@@ -319,9 +319,9 @@ void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textc
 } // namespace
 
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                            textcodec::Format format, const Insertion &insertion)
+                                            textcodec::Format format, const Insertion &insertion, WriteFaults *faults)
 {
-    atomicfile::Replacement file(path);
+    atomicfile::Replacement file(path, faults);
     encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion,
                   [&](const QList<QByteArrayView> &pieces) { file.write(pieces); });
     file.commit();

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QTextDocument;
+class WriteFaults;
 
 namespace pagefile {
 
@@ -25,13 +26,15 @@ struct Insertion {
 };
 
 // Writes the document to path in the format, replacing the file safely;
-// returns the identity of the file written.
+// returns the identity of the file written. Faults, where a test passes
+// them, are met by the write (see platform/writefaults.h).
 // A character the encoding cannot hold is written as its place in the
 // file needs (see editor/pageplaces.h): a numeric character reference in
 // markup, an escape in a script or style sheet; a .js or .css file is
 // script or style sheet throughout.
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                            textcodec::Format format = {}, const Insertion &insertion = {});
+                                            textcodec::Format format = {}, const Insertion &insertion = {},
+                                            WriteFaults *faults = nullptr);
 
 // The bytes write() would put in the file at path (its name tells markup
 // from a script or style sheet), in memory: what the live preview serves.

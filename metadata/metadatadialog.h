@@ -19,6 +19,10 @@ public:
     explicit MetadataDialog(const QString &dataDir);
     ~MetadataDialog() override;
 
+    // Faults, where a test passes them, are met by the dialog's writes (see
+    // platform/writefaults.h).
+    void setWriteFaults(WriteFaults *faults) { m_settings.setWriteFaults(faults); }
+
 public Q_SLOTS:
     // "OK": the texts and switches go to the file and the dialog hides.
     void writeSettings();

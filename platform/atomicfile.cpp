@@ -31,20 +31,11 @@
 #include <vector>
 #endif
 
-namespace {
-bool g_failNext = false;
-}
-
 namespace atomicfile {
 
-void failNextWriteForTests()
+void write(const QString &path, QByteArrayView data, WriteFaults *faults)
 {
-    g_failNext = true;
-}
-
-void write(const QString &path, QByteArrayView data)
-{
-    Replacement file(path);
+    Replacement file(path, faults);
     file.write(data);
     file.commit();
 }
@@ -57,9 +48,9 @@ struct Replacement::State {
     explicit State(const QString &path) : file(path) {}
 };
 
-Replacement::Replacement(const QString &path) : d(std::make_unique<State>(path))
+Replacement::Replacement(const QString &path, WriteFaults *faults) : d(std::make_unique<State>(path))
 {
-    d->failHalfway = std::exchange(g_failNext, false);
+    d->failHalfway = faults && faults->takeFullDisk();
     QFileInfo info(path);
     if (info.isDir())
         throw tarm::ioError(tarm::AccessDenied);
@@ -100,13 +91,9 @@ std::optional<fileidentity::Identity> Replacement::identity() const
     return fileidentity::of(d->file.fileName());
 }
 
-void setCreatedHookForTests(std::function<void(int, const QByteArray &)>) {}
-
 #else
 
 namespace {
-
-std::function<void(int, const QByteArray &)> g_createdHook;
 
 [[noreturn]] void fail(int err)
 {
@@ -295,11 +282,6 @@ private:
 
 } // namespace
 
-void setCreatedHookForTests(std::function<void(int, const QByteArray &)> hook)
-{
-    g_createdHook = std::move(hook);
-}
-
 struct Replacement::State {
     QByteArray target;
     QByteArray temp;        // empty when writing the file itself
@@ -377,9 +359,9 @@ struct Replacement::State {
     }
 };
 
-Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
+Replacement::Replacement(const QString &path, WriteFaults *faults) : d(std::make_unique<State>())
 {
-    d->failHalfway = std::exchange(g_failNext, false);
+    d->failHalfway = faults && faults->takeFullDisk();
     d->target = targetOf(path);
     struct stat st;
     const bool exists = ::stat(d->target.constData(), &st) == 0;
@@ -415,11 +397,11 @@ Replacement::Replacement(const QString &path) : d(std::make_unique<State>())
         inPlace = err != 0;
     }
     if (inPlace) {
-        d->inPlace = std::make_unique<inplacewrite::Writer>(d->target);
+        d->inPlace = std::make_unique<inplacewrite::Writer>(d->target, faults);
         return;
     }
-    if (g_createdHook)
-        g_createdHook(d->fd, d->temp);
+    if (faults)
+        faults->created(d->fd, d->temp);
     d->opened();
     int err = 0;
     if (exists) {

@@ -14,8 +14,8 @@
 #include <QString>
 
 #include "platform/fileidentity.h"
+#include "platform/writefaults.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,10 +24,11 @@ namespace atomicfile {
 // A file being replaced piece by piece: the pieces go to the new copy, and
 // commit() puts it in the old file's place. Dropped before commit(), or
 // after a piece failed, it removes the new copy and the old file stays as
-// it was. Each step throws tarm::Error as write() does.
+// it was. Each step throws tarm::Error as write() does. Faults, where a
+// test passes them, are met by this replacement (see writefaults.h).
 class Replacement {
 public:
-    explicit Replacement(const QString &path);
+    explicit Replacement(const QString &path, WriteFaults *faults = nullptr);
     ~Replacement();
     Replacement(const Replacement &) = delete;
     Replacement &operator=(const Replacement &) = delete;
@@ -49,16 +50,7 @@ private:
 // missing (never its folder). Throws tarm::Error with the input/output text
 // of the failure ("Invalid filename" for a missing folder, "File access
 // denied", "Disk full", ...).
-void write(const QString &path, QByteArrayView data);
-
-// Lets a write fail the way a full disk makes it fail, for tests of the
-// failure paths: the next write throws as if it ran out of space after
-// writing half of its bytes. Cleared by that write.
-void failNextWriteForTests();
-
-// Called with the new copy's descriptor and path right after it is made,
-// before anything else is done to it; empty to stop.
-void setCreatedHookForTests(std::function<void(int fd, const QByteArray &path)> hook);
+void write(const QString &path, QByteArrayView data, WriteFaults *faults = nullptr);
 
 // The new copy reaches the disk on a thread of its own once it has taken
 // the old file's place (see atomicfile.cpp). Waits until every such copy

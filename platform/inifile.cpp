@@ -282,7 +282,7 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 }
 
 IniFile::Session::Session(const IniFile &file)
-    : m_path(file.path()), m_lines(readLines(m_path, &m_readable, &m_utf8))
+    : m_path(file.path()), m_faults(file.m_faults), m_lines(readLines(m_path, &m_readable, &m_utf8))
 {
 }
 
@@ -324,7 +324,7 @@ void IniFile::Session::writeString(const QString &section, const QString &key, c
         bytes += "\r\n";
     }
     try {
-        atomicfile::write(m_path, bytes);
+        atomicfile::write(m_path, bytes, m_faults);
     } catch (const tarm::Error &) {
         throw tarm::iniWriteError(m_path);
     }

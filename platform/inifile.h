@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+class WriteFaults;
+
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -34,12 +36,16 @@ public:
 
     private:
         QString m_path;
+        WriteFaults *m_faults = nullptr;
         bool m_readable = false;
         bool m_utf8 = false;   // the file starts with the UTF-8 mark
         QStringList m_lines;
     };
 
     const QString &path() const { return m_path; }
+    // Faults, where a test passes them, are met by the file's writes (see
+    // writefaults.h).
+    void setWriteFaults(WriteFaults *faults) { m_faults = faults; }
 
     // The value, or def when the file, the section or the key is missing.
     // A key present with an empty value reads as empty text.
@@ -64,4 +70,5 @@ public:
 
 private:
     QString m_path;
+    WriteFaults *m_faults = nullptr;
 };

@@ -19,8 +19,6 @@ namespace inplacewrite {
 
 namespace {
 
-bool g_failRestore = false;
-
 // The record: a first line of fixed width that is written over as the
 // work goes on, then the file, the copy and the file's identity before.
 //   state: 'C' while the copy is made (the file untouched), 'W' once the
@@ -107,12 +105,7 @@ QByteArray absolute(const QByteArray &path)
 
 } // namespace
 
-void failNextRestoreForTests()
-{
-    g_failRestore = true;
-}
-
-Writer::Writer(const QByteArray &target) : m_target(absolute(target))
+Writer::Writer(const QByteArray &target, WriteFaults *faults) : m_target(absolute(target)), m_faults(faults)
 {
     m_fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
@@ -189,7 +182,7 @@ void Writer::keepUntilSoon()
 bool Writer::restore()
 {
     keepUntilSoon();
-    if (std::exchange(g_failRestore, false))
+    if (m_faults && m_faults->takeRestoreFailure())
         return false;
     if (fdio::copyContents(m_copy, m_fd) != 0 || ::fdatasync(m_fd) != 0)
         return false;

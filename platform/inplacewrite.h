@@ -10,6 +10,7 @@
 
 #include "platform/heldrecord.h"
 #include "platform/statefiles.h"
+#include "platform/writefaults.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,8 +26,8 @@ public:
     // Throws tarm::Error with the input/output text of the failure, the
     // file unchanged, when the file cannot be opened, or when the copy
     // cannot be made ("Не удалось сохранить резервную копию в %s: " and
-    // why).
-    explicit Writer(const QByteArray &target);
+    // why). Faults, where a test passes them, are met by this writer.
+    explicit Writer(const QByteArray &target, WriteFaults *faults = nullptr);
     // Not committed: the old bytes are put back.
     ~Writer();
     Writer(const Writer &) = delete;
@@ -54,14 +55,12 @@ private:
     qint64 m_until = 0;
     qint64 m_written = 0;
     heldrecord::Record m_record;
+    WriteFaults *m_faults = nullptr;
 };
 
 // At start-up: the old bytes put back into every file a killed program
 // left torn. One line for the status bar per file found, saying what was
 // done ("Файл %s восстановлен после сбоя.").
 QStringList recoverAbandoned();
-
-// The next time old bytes are put back, putting them back fails.
-void failNextRestoreForTests();
 
 } // namespace inplacewrite

@@ -136,7 +136,7 @@ void StyleSheetDialog::writeStyleSheet()
     cssgen::Blocks blocks;
     for (int tab = 0; tab < cssgen::blockCount; ++tab)
         blocks[tab] = block(tab);
-    atomicfile::write(m_targetPath, cssgen::styleSheet(blocks));
+    atomicfile::write(m_targetPath, cssgen::styleSheet(blocks), m_faults);
 }
 
 // One tab's block: its values as the controls hold them, its units decided

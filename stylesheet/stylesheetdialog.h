@@ -12,6 +12,7 @@
 class QComboBox;
 class QFileDialog;
 class QLineEdit;
+class WriteFaults;
 
 namespace Ui {
 class StyleSheetDialog;
@@ -31,6 +32,9 @@ public:
     void writeStyleSheet();
 
     const QString &targetPath() const { return m_targetPath; }
+    // Faults, where a test passes them, are met by the dialog's writes (see
+    // platform/writefaults.h).
+    void setWriteFaults(WriteFaults *faults) { m_faults = faults; }
 
 public Q_SLOTS:
     // "OK": asks for a name, writes the style sheet there, and hides.
@@ -63,4 +67,5 @@ private:
     // The decoration each tab had when it was last generated with an item
     // picked; a tab never picked writes an empty value.
     std::array<QString, cssgen::blockCount> m_decorations;
+    WriteFaults *m_faults = nullptr;
 };

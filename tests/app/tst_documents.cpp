@@ -2,8 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
-#include "platform/atomicfile.h"
 #include "platform/inifile.h"
+#include "platform/writefaults.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -26,6 +26,7 @@ const QString kDiscard = QStringLiteral("Тарм | Документ измен�
 class TestDocuments : public ProgramTest {
     Q_OBJECT
 
+    WriteFaults m_faults;   // met by the window's writes, where a case hands it over
 
     void trigger(const char *name) { w->control<QAction>(QLatin1String(name))->trigger(); }
     QString opt() const { return QString::fromLatin1(m_dir->read(QStringLiteral("_opt.conf"))); }
@@ -205,8 +206,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_dir->write(QStringLiteral("page.html"), "previous\r\n");
         QTest::keyClicks(w->RichEdit1, QStringLiteral("edit"));
+        w->setWriteFaults(&m_faults);
         if (fullDisk)
-            atomicfile::failNextWriteForTests();
+            m_faults.failNextWrite();
         ModalScript answers;
         answers.then(chooseFile(m_dir->file(target))).then(pressButton(QStringLiteral("OK")));
         trigger("savepage");

@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "editor/pagefile.h"
 #include "editor/editorpane.h"
-#include "platform/atomicfile.h"
+#include "platform/writefaults.h"
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 #include "platform/parallel.h"
@@ -179,10 +179,11 @@ private Q_SLOTS:
         doc.setPlainText(QString(400000, u'ж') + u'\n' + QString(400000, u'z'));
         dir.write(QStringLiteral("page.html"), "the previous version");
         parallel::setBytesPerPartForTests(4096);
-        atomicfile::failNextWriteForTests();
+        WriteFaults faults;
+        faults.failNextWrite();
         QString error;
         try {
-            pagefile::write(dir.file(QStringLiteral("page.html")), doc);
+            pagefile::write(dir.file(QStringLiteral("page.html")), doc, {}, {}, &faults);
         } catch (const tarm::Error &e) {
             error = e.text();
         }

@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "dialogdriver.h"
-#include "platform/atomicfile.h"
+#include "platform/writefaults.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -37,13 +37,19 @@ const QStringList kDefaults = {QString(), QString(), QString(), QString(),
 // Hides nothing itself: makes the next file write fail the moment the
 // dialog hides, to reach the writes that OK makes after hiding.
 class FailAfterHide : public QObject {
+public:
+    explicit FailAfterHide(WriteFaults &faults) : m_faults(faults) {}
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Hide)
-            atomicfile::failNextWriteForTests();
+            m_faults.failNextWrite();
         return false;
     }
+
+private:
+    WriteFaults &m_faults;
 };
 
 } // namespace
@@ -53,10 +59,15 @@ class TestMetadata : public QObject {
 
     std::unique_ptr<DataDir> m_dir;
     std::unique_ptr<ModalScript> m_modal;
+    WriteFaults m_faults;   // met by the window's writes
     std::unique_ptr<Program> m_forms;
     QStringList m_expectedDialogs;
 
-    void start() { m_forms = std::make_unique<Program>(); }
+    void start()
+    {
+        m_forms = std::make_unique<Program>();
+        mainWindow()->setWriteFaults(&m_faults);
+    }
     void restart()
     {
         m_forms.reset();
@@ -388,7 +399,7 @@ private Q_SLOTS:
         typeInto(control<QLineEdit>("Edit3"), QStringLiteral(" новое"));
         m_modal->then(pressButton(QStringLiteral("OK")));
         m_expectedDialogs << writeError(settingsPath());
-        atomicfile::failNextWriteForTests();   // as a full disk does
+        m_faults.failNextWrite();   // as a full disk does
         pressOk();
         QCOMPARE(m_modal->shown(), m_expectedDialogs);
         QVERIFY(mainWindow()->metadataDialog()->isVisible());
@@ -414,7 +425,7 @@ private Q_SLOTS:
         click(control<QCheckBox>("CheckBox5"));
         clear(control<QLineEdit>("Edit1"));
         typeInto(control<QLineEdit>("Edit1"), QStringLiteral("new.css"));
-        FailAfterHide failure;
+        FailAfterHide failure(m_faults);
         mainWindow()->metadataDialog()->installEventFilter(&failure);
         m_modal->then(pressButton(QStringLiteral("OK")));
         m_expectedDialogs << writeError(settingsPath());

@@ -144,8 +144,9 @@ private Q_SLOTS:
     {
         DataDir dir;
         dir.write(QStringLiteral("page.html"), "the previous version");
-        atomicfile::failNextWriteForTests();
-        QCOMPARE(errorOf([&] { atomicfile::write(dir.file(QStringLiteral("page.html")), QByteArray(1000, 'x')); }),
+        WriteFaults faults;
+        faults.failNextWrite();
+        QCOMPARE(errorOf([&] { atomicfile::write(dir.file(QStringLiteral("page.html")), QByteArray(1000, 'x'), &faults); }),
                  QStringLiteral("Disk full"));
         QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray("the previous version"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});

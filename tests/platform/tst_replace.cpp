@@ -107,7 +107,6 @@ private Q_SLOTS:
         QFile::setPermissions(m_state->path(), QFileDevice::Permissions(0x7777));
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
     }
-    void cleanup() { atomicfile::setCreatedHookForTests({}); }
 
     void statePaths()
     {
@@ -156,14 +155,15 @@ private Q_SLOTS:
         const mode_t expected = oldMode >= 0 ? mode_t(oldMode) : mode_t(0644);
         int createdMode = -1;
         bool readableByOthers = true;
-        atomicfile::setCreatedHookForTests([&](int fd, const QByteArray &temp) {
+        WriteFaults faults;
+        faults.setCreatedHook([&](int fd, const QByteArray &temp) {
             struct stat st;
             ::fstat(fd, &st);
             createdMode = int(st.st_mode & 07777);
             readableByOthers = ::geteuid() == 0 ? nobodyCanRead(temp) : false;
         });
         {
-            atomicfile::Replacement file(path);
+            atomicfile::Replacement file(path, &faults);
             QCOMPARE(createdMode, 0600);
             QVERIFY(!readableByOthers);
             const QStringList copies = hiddenCopies(dir.path());
@@ -391,14 +391,15 @@ private Q_SLOTS:
         dir.write(QStringLiteral("page.html"), "the previous version");
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file(QStringLiteral("second.html"))).constData()), 0);
 
-        atomicfile::failNextWriteForTests();
-        QCOMPARE(errorOf([&] { atomicfile::write(path, QByteArray(1000, 'x')); }), QStringLiteral("Disk full"));
+        WriteFaults faults;
+        faults.failNextWrite();
+        QCOMPARE(errorOf([&] { atomicfile::write(path, QByteArray(1000, 'x'), &faults); }), QStringLiteral("Disk full"));
         QCOMPARE(dir.read(QStringLiteral("second.html")), QByteArray("the previous version"));
         QCOMPARE(entries(statepaths::backupFolder()), QStringList());
 
-        atomicfile::failNextWriteForTests();
-        inplacewrite::failNextRestoreForTests();
-        const QString shown = errorOf([&] { atomicfile::write(path, QByteArray(1000, 'x')); });
+        faults.failNextWrite();
+        faults.failNextRestore();
+        const QString shown = errorOf([&] { atomicfile::write(path, QByteArray(1000, 'x'), &faults); });
         const QStringList kept = QDir(statepaths::backupFolder()).entryList({QStringLiteral("copy-*")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         const QString copy = statepaths::backupFolder() + u'/' + kept[0];

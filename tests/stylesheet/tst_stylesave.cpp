@@ -8,6 +8,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/cp1251.h"
+#include "platform/writefaults.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -98,6 +99,7 @@ class TestStyleSave : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::DataDir> dir;
+    WriteFaults faults;   // met by the window's writes
     std::unique_ptr<testsupport::Program> forms;
 
     void start(bool workFolder = true)
@@ -106,6 +108,7 @@ class TestStyleSave : public QObject {
         if (workFolder)
             QDir(dir->path()).mkdir(QStringLiteral("_tmf"));
         forms = std::make_unique<testsupport::Program>();
+        mainWindow()->setWriteFaults(&faults);
     }
 
 private Q_SLOTS:
@@ -379,7 +382,7 @@ private Q_SLOTS:
         testsupport::ModalScript script;
         script.then(chooseFile(dir->file(name))).then(standardError());
         if (fullDisk)
-            atomicfile::failNextWriteForTests();
+            faults.failNextWrite();
         click("BitBtn1");
         QCOMPARE(script.shown().value(1), QCoreApplication::applicationName() + " | " + text);
         QCOMPARE(bytesOf(dir->file("kept.css")), old);
