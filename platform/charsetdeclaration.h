@@ -1,8 +1,10 @@
 #pragma once
 // The encoding a page or style sheet says it is written in: a page's
 // <meta charset="…"> or <meta http-equiv="Content-Type" content="…; charset=…">
-// within its first 4096 characters (outside comments, as browsers look for
-// it), a style sheet's @charset "…"; rule at its very start.
+// within its first 4096 characters, outside comments and other tags'
+// attribute values, as browsers look for it (a comment ends where the HTML
+// tokenizer ends it: "<!-->", "<!--->", "-->" or "--!>"); a style sheet's
+// @charset "…"; rule at its very start.
 
 #include <QString>
 #include <QStringView>
