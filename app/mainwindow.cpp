@@ -171,7 +171,7 @@ void MainWindow::setUpStatusBar()
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         // A label's size hint lays its text out, and measuring every hint of
-        // the window that way took a tenth of the start-up, their advances
+        // the window that way took a tenth of startup's figure, their advances
         // still half of that. Only the texts near the longest in characters
         // are measured (one two thirds as long would need letters half as
         // wide again on average to be wider), and the widest of them laid

@@ -3,9 +3,10 @@
 // (editor/pageloader.h reads and fills it on a thread of its own).
 //
 // A file under 2 MB is waited for at once, as the whole Open used to be:
-// its read and fill take under 60 ms. A bigger one is waited for with
-// the window answering; from 1 s on a progress dialog, window-modal, says
-// so and offers to cancel. Until the end nothing changes the page on show,
+// its read and fill take less than a key press may (a tenth of the page
+// that open_20mb opens; see its absolute figure). A bigger one is waited
+// for with the window answering; from 1 s on a progress dialog says so
+// and offers to cancel. Until the end nothing changes the page on show,
 // nor starts another command on it, while the new one is on its way: the
 // keys, shortcuts and pastes typed meanwhile are held and go to the page
 // on show once the wait is over (the new page, or the old one when the
@@ -29,8 +30,8 @@ class QWidget;
 // window answering, how long before the dialog shows, and what the
 // loader's thread runs before it reads (tests hold it there).
 struct OpeningPolicy {
-    // setPlainText fills about 35 million characters a second here: a
-    // 2 MB page in 60 ms, within what a key press may take.
+    // Up to this size the read and fill take less than a key press may:
+    // a tenth of the page of open_20mb, whose floor is setPlainText.
     qint64 waitedBytes = 2 << 20;
     int dialogMs = 1000;
     PageLoader::BeforeRead beforeRead;

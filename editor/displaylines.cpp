@@ -20,7 +20,8 @@ namespace {
 constexpr int kSliceMs = 5;
 
 // What a caret position may count on the spot before it settles for an
-// estimate: about 50 ms of layout.
+// estimate: so many characters, and no longer than a key may take
+// (caret_text_end measures the panel at the 20 MB page's end).
 constexpr qint64 kOnDemandChars = 64 * 1024;
 constexpr int kOnDemandMs = 50;
 

@@ -3,7 +3,8 @@
 // without laying it out: the toolkit's own break opportunities
 // (QTextBoundaryFinder::Line) and its rules for filling a row, worked
 // through in whole columns. A layout of a 20 MB page, block by block,
-// keeps a processor busy for seconds; this takes a small part of that.
+// was most of the count after Open that open_20mb_idle measures; this
+// takes a small part of that.
 //
 // Only for text it can count exactly: characters of simple scripts that
 // the font itself has, all as wide as each other, in the wrapping mode and

@@ -13,8 +13,8 @@
 
 // Saving reads the document's text where the document keeps it, a buffer
 // of pieces in any order, in the page text's runs (pagetext::forEachRun),
-// instead of copying it out first: the copy (toRawText) took six times as
-// long as writing the file.
+// instead of copying it out first: the copy (toRawText) took several
+// times as long as writing the file (save_20mb's floor).
 
 #include <algorithm>
 #include <functional>

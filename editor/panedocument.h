@@ -22,9 +22,10 @@ namespace panedocument {
 // on another, then given to the pane with replace().
 //
 // A QPlainTextEdit that takes a document lays the whole of it out afresh
-// unless another view of it is already laid out at least as wide: on a
-// 200 MB page of 2,000,000 lines that made a QTextLayout for every block,
-// 550 ms on the interface thread and 656 MB. So a hidden view at the
+// unless another view of it is already laid out at least as wide: on the
+// 200 MB page of open_200mb that made a QTextLayout for every block: a
+// stall of the interface thread and a peak of memory far over that
+// figure's open_200mb_stall and open_200mb_memory. So a hidden view at the
 // pane's width takes the document while it is still empty, and goes once
 // the pane has it: the pane then lays out only what it shows, and a later
 // change of its width lays the page out as ever.

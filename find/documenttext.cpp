@@ -44,9 +44,8 @@ DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
 
 // The text without the separators of the joins. A copy already (a page
 // opened with long lines is one: their separators lie in place) is closed
-// up over them rather than copied again: reading a 20 MB line in 5,120
-// pieces took 37 ms with the second copy, 17-21 ms without; else it is
-// copied.
+// up over them rather than copied again: a second copy made reading a
+// long line of many pieces about twice as slow; else it is copied.
 void DocumentText::dropJoins()
 {
     const qsizetype total = m_text.size();

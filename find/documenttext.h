@@ -8,8 +8,9 @@
 // then the string is that buffer itself and nothing is copied. After
 // edits the pieces are copied out, a run of adjacent pieces at a time. So
 // a find costs what a search of one string costs, not a copy of the page
-// (toRawText took 40 ms of a 20 MB page, and a pass turning its
-// separators into '\n' another 20 ms). Never toPlainText(): it turns every
+// (a copy by toRawText and a pass turning its separators into '\n' took
+// longer than the search; find_20mb holds Find Next beside indexOf on
+// the page's text). Never toPlainText(): it turns every
 // no-break space into a blank.
 //
 // A document with joins (see editor/pagetext/pagetext.h) is read as the user has

@@ -92,8 +92,8 @@ const QString &Pattern::validSubject(const QString &subject) const
 
 Match Pattern::matchAt(const QString &subject, qsizetype from, qsizetype offsetOfSubject) const
 {
-    // Each match checks its whole subject unless told it is valid: over
-    // the 20 MB page, 100,000 matches of a replace-all ran for minutes.
+    // Each match checks its whole subject unless told it is valid: the
+    // 100,000 matches of replace_all_20mb ran for minutes.
     // Checked here once per subject instead, and mended where a page holds
     // a lone surrogate (which the expression would refuse to search).
     const QStringView view(validSubject(subject));

@@ -156,13 +156,13 @@ bool swapNames(const QByteArray &a, const QByteArray &b)
 // is not needed for the replacement to be safe from a failed or
 // interrupted write; it only narrows the time a power cut could still lose
 // the new bytes. Waiting for the sync in the command itself made saving a
-// big page five times slower than writing it.
+// big page several times slower than writing it (save_20mb).
 //
 // Where the system can, the new copy and the old file swap names, so the
 // old file stays whole under the new copy's name until the new bytes are
 // on the disk, and is removed only then. A plain rename over the old file
-// made ext4 start writing the whole new file in the rename, which tripled
-// the time of saving a big page. Elsewhere the old file is held open across
+// made ext4 start writing the whole new file in the rename, which took
+// save_20mb far over its limit. Elsewhere the old file is held open across
 // the rename, so that freeing its pages (which waits for any of them still
 // on their way to the disk) happens here when it is closed.
 class DiskSyncer {

@@ -16,8 +16,8 @@ namespace textcodec {
 
 namespace {
 
-// The guess reads the file's start: 64 KB take the library 4 ms, a whole
-// 20 MB page a second and more.
+// The guess reads the file's start: the library reads a sample of 64 KB
+// quickly, a whole 20 MB page more slowly than the rest of Open.
 constexpr qsizetype kGuessSample = 64 * 1024;
 // Below this many non-ASCII bytes in the sample the guess is not trusted:
 // the library takes a word or two of Windows-1251 for Windows-1252.
