@@ -105,18 +105,49 @@ void findFigure(const Workspace &ws)
     pane->document()->setModified(true);   // the next figure opens the page again
 }
 
-void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare)
+namespace {
+
+// The page of the Replace All figures: the 20 MB page with 100,000 words
+// to replace, in the program's pane with the find bar filled; the floor
+// replaces them in a copy of the text and puts that in a bare pane.
+struct ReplaceAllPage {
+    static constexpr qsizetype count = 100000;
+    EditorPane *pane = nullptr;
+    QString page;
+    QPushButton *replaceAll = nullptr;
+    Side floor;
+};
+
+ReplaceAllPage replaceAllPage(const Workspace &ws, QPlainTextEdit *bare)
 {
     showInProgram(ws.pagePath);
-    EditorPane *pane = mainWindow()->RichEdit1;
+    ReplaceAllPage p;
+    p.pane = mainWindow()->RichEdit1;
     const QString word = QStringLiteral("Москва"), by = QStringLiteral("Санкт-Петербург");
-    const qsizetype count = 100000;
-    const QString page = withOccurrences(textsearch::documentText(*pane->document()), word,
-                                         QStringLiteral("сайта"), count);
-    pane->setPlainText(page);
+    p.page = withOccurrences(textsearch::documentText(*p.pane->document()), word, QStringLiteral("сайта"),
+                             ReplaceAllPage::count);
+    p.pane->setPlainText(p.page);
     waitForIdleLayout();
     fillBar(word, by);
-    auto *replaceAll = programBar()->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    p.replaceAll = programBar()->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    p.floor = {{}, [page = p.page, word, by, bare] {
+                   QString copy = page;
+                   copy.replace(word, by, Qt::CaseInsensitive);
+                   bare->setPlainText(copy);
+                   showNow();
+               }};
+    return p;
+}
+
+} // namespace
+
+void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare)
+{
+    const ReplaceAllPage p = replaceAllPage(ws, bare);
+    EditorPane *pane = p.pane;
+    const QString &page = p.page;
+    auto *replaceAll = p.replaceAll;
+    const qsizetype count = ReplaceAllPage::count;
     const QString said = QStringLiteral("Заменено: %1").arg(count);
     bool replaced = true;
     const Side program{[&] {
@@ -128,14 +159,7 @@ void replaceAllFigure(const Workspace &ws, QPlainTextEdit *bare)
                            showNow();
                        },
                        [&] { replaced = replaced && mainWindow()->panelText(0) == said; }};
-    const Side floor{{},
-                     [&] {
-                         QString copy = page;
-                         copy.replace(word, by, Qt::CaseInsensitive);
-                         bare->setPlainText(copy);
-                         showNow();
-                     }};
-    const Medians m = timePair(5, program, floor);
+    const Medians m = timePair(5, program, p.floor);
     // One step of undo takes back all of it, exactly.
     pane->undo();
     const bool restored = textsearch::documentText(*pane->document()) == page && !pane->document()->isUndoAvailable();
@@ -172,15 +196,9 @@ void findTypingStallFigure(const Workspace &ws)
 // Replace All as replace_all_20mb does it, until nothing is left to do.
 void replaceAllIdleFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
-    showInProgram(ws.pagePath);
-    EditorPane *pane = mainWindow()->RichEdit1;
-    const QString word = QStringLiteral("Москва"), by = QStringLiteral("Санкт-Петербург");
-    const QString page = withOccurrences(textsearch::documentText(*pane->document()), word,
-                                         QStringLiteral("сайта"), 100000);
-    pane->setPlainText(page);
-    waitForIdleLayout();
-    fillBar(word, by);
-    auto *replaceAll = programBar()->findChild<QPushButton *>(QStringLiteral("ReplaceAll"));
+    const ReplaceAllPage p = replaceAllPage(ws, bare);
+    EditorPane *pane = p.pane;
+    auto *replaceAll = p.replaceAll;
     const Side program{[&] {
                            if (pane->document()->isUndoAvailable())
                                pane->undo();
@@ -190,14 +208,7 @@ void replaceAllIdleFigure(const Workspace &ws, QPlainTextEdit *bare)
                            replaceAll->click();
                            waitForIdleLayout();
                        }};
-    const Side floor{{},
-                     [&] {
-                         QString copy = page;
-                         copy.replace(word, by, Qt::CaseInsensitive);
-                         bare->setPlainText(copy);
-                         showNow();
-                     }};
-    const Medians m = timePair(5, program, floor);
+    const Medians m = timePair(5, program, p.floor);
     const bool exact = lineCountsExact();
     report(QStringLiteral("replace_all_20mb_idle"), m.program / m.floor, QStringLiteral("2"),
            both(m, QStringLiteral("ms")) + (exact ? QString() : QStringLiteral("; a block's count differs from its layout")));
