@@ -100,7 +100,8 @@ private Q_SLOTS:
     void noViewer()
     {
         QFETCH(QByteArray, xdgOpen);
-        // No browser chosen, and only this xdg-open.
+        // No browser chosen or installed (no test sees the machine's
+        // desktop entries: see owndesktop.h), and only this xdg-open.
         const QByteArray path = qgetenv("PATH");
         const QByteArray config = qgetenv("XDG_CONFIG_HOME");
         qputenv("PATH", m_dir->file(QStringLiteral("bin")).toUtf8());

@@ -3,8 +3,10 @@
 #include "platform/datapaths.h"
 #include "platform/errors.h"
 #include "platform/shellopen.h"
+#include "support/owndesktop.h"
 #include "support/testsupport.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using testsupport::DataDir;
@@ -12,6 +14,30 @@ using testsupport::DataDir;
 class TestPaths : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // No test sees the machine's desktop, whatever is installed: no desktop
+    // entry of its programs, and no choice of the user's or the system's,
+    // for GIO or xdg-open to start.
+    void theMachinesDesktopIsOutOfSight()
+    {
+        for (const char *variable : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            QVERIFY2(!qEnvironmentVariable(variable).isEmpty(), variable);   // unset reads as the system's
+        const QStringList data = QStringList{qEnvironmentVariable("XDG_DATA_HOME")}
+                                 + qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+        for (const QString &folder : data) {
+            QVERIFY2(!QFileInfo::exists(folder + QStringLiteral("/applications")), qPrintable(folder));
+            QVERIFY2(QFileInfo(folder).canonicalFilePath() != QLatin1String("/usr/share"), qPrintable(folder));
+        }
+        // The MIME database stays, for the handlers' types.
+        QVERIFY(data.join(u':').contains(testsupport::mimeDataFolders()));
+        const QStringList config = QStringList{qEnvironmentVariable("XDG_CONFIG_HOME")}
+                                   + qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+        for (const QString &folder : config) {
+            const QStringList lists = QDir(folder).entryList({QStringLiteral("*mimeapps.list"), QStringLiteral("defaults.list")});
+            QVERIFY2(lists.isEmpty(), qPrintable(folder + u'/' + lists.join(u' ')));
+            QVERIFY2(QFileInfo(folder).canonicalFilePath() != QLatin1String("/etc/xdg"), qPrintable(folder));
+        }
+    }
+
     void composed()
     {
         const QString d = QStringLiteral("/home/u/data");
@@ -37,8 +63,8 @@ private Q_SLOTS:
         QCOMPARE(datapaths::current(), QStringLiteral("/"));
     }
 
-    // The real xdg-open with a stand-in handler registered for HTML pages:
-    // the path arrives whole, and nothing in it is run.
+    // The real xdg-open with a stand-in handler registered for HTML pages,
+    // and no browser: the path arrives whole, and nothing in it is run.
     void hostilePathRunsNothing()
     {
         DataDir dir;
@@ -71,9 +97,14 @@ private Q_SLOTS:
         pageFile.write("<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
         pageFile.close();
 
+        // The stand-in is the only program for pages in sight: no browser
+        // for https addresses (GIO would start it first) and no
+        // x-www-browser, of the machine or of anyone.
         qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (home + QStringLiteral("/share")).toUtf8());
-        qputenv("XDG_DATA_DIRS", (home + QStringLiteral("/share:/usr/share")).toUtf8());
+        qputenv("XDG_DATA_DIRS", (home + QStringLiteral("/share:") + testsupport::mimeDataFolders()).toUtf8());
+        const auto restorePath = qScopeGuard([path = qgetenv("PATH")] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(testsupport::programsWithoutBrowsers(dir.file(QStringLiteral("bin")))));
         qputenv("TARM_RECORD", record.toUtf8());
         qunsetenv("BROWSER");
         // xdg-open consults the desktop's handlers only when it sees a display.
