@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -29,9 +30,12 @@ void reportLate(const tarm::Error &error)
 }
 
 #ifndef Q_OS_WIN
-// Starts the browser the user has chosen on the page's address: false when
-// none was chosen.
-bool startChosenBrowser(const QString &path)
+// Starts a web browser on the page's address: the one BROWSER names, else
+// the desktop's default for https (else http) addresses as GIO finds it,
+// else Debian's choice, x-www-browser. False when there is none: the
+// handler of the page's own type, text/html, is often an editor once one
+// is installed, and gets the page only then.
+bool startBrowser(const QString &path)
 {
     const QString url = QString::fromLatin1(shellopen::fileUrl(path));
     const QList<QStringList> commands = browserchoice::browserCommands(url);
@@ -42,19 +46,18 @@ bool startChosenBrowser(const QString &path)
         }
         throw tarm::noViewer(path);
     }
-    for (const QString &scheme : {QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/http")}) {
-        for (const QString &id : browserchoice::defaultApplications(scheme)) {
-            switch (desktopapps::launch(id, url)) {
-            case desktopapps::Launch::Started:
-                return true;
-            case desktopapps::Launch::Failed:
-                throw tarm::noViewer(path);
-            case desktopapps::Launch::NotInstalled:
-                break;
-            }
+    for (const QString &scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
+        switch (desktopapps::launchDefaultFor(scheme, url)) {
+        case desktopapps::Launch::Started:
+            return true;
+        case desktopapps::Launch::Failed:
+            throw tarm::noViewer(path);
+        case desktopapps::Launch::NotInstalled:
+            break;
         }
     }
-    return false;
+    const QString debians = QStandardPaths::findExecutable(QStringLiteral("x-www-browser"));
+    return !debians.isEmpty() && QProcess::startDetached(debians, {url});
 }
 
 // xdg-open's exit status when the path names nothing: the page is missing
@@ -122,7 +125,7 @@ void open(const QString &path)
 #ifdef Q_OS_WIN
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", nullptr, SW_SHOWDEFAULT);
 #else
-    if (!QFileInfo(path).isDir() && startChosenBrowser(path))
+    if (!QFileInfo(path).isDir() && startBrowser(path))
         return;
     startDefaultHandler(path);
 #endif

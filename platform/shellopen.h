@@ -12,9 +12,10 @@
 
 namespace shellopen {
 
-// A page goes to the browser the user has chosen explicitly (see
-// browserchoice.h) as its file's address; without such a choice, and for a
-// folder, the path goes to the desktop's default handler (xdg-open).
+// A page goes to a web browser as its file's address: the one BROWSER
+// names (see browserchoice.h), else the desktop's default for https (else
+// http) addresses, else x-www-browser; without any, and for a folder, the
+// path goes to the desktop's handler of its type (xdg-open).
 // Either way as one argument, never through a shell, so no character in it
 // can run a command. Throws tarm::Error "Не удалось открыть %s: не найдена
 // программа для просмотра страниц." when nothing can be started; when the

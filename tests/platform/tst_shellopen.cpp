@@ -1,12 +1,16 @@
 // Which program a page or a folder goes to: stand-ins registered in a
 // temporary desktop (XDG folders) for text/html, https, http and folders,
-// each recording its name and arguments, started by the real GIO and the
-// real xdg-open.
+// and an x-www-browser, each recording its name and arguments, started by
+// the real GIO and the real xdg-open. Each open runs in a process of its
+// own, as the program's first Preview does: GIO reads the desktop's files
+// once a process and follows later changes only as the system tells it.
 
 #include "platform/errors.h"
 #include "platform/shellopen.h"
+#include "support/owndesktop.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +32,26 @@ QString noViewer(const QString &path)
     return QStringLiteral("Не удалось открыть %1: не найдена программа для просмотра страниц.").arg(path);
 }
 
+// The child's side: opens the path, says what went wrong on its output
+// ("error: ..." at once, "late: ..." after), and ends once the desktop's
+// handler it started has.
+int openInThisProcess(const QString &path)
+{
+    QTextStream out(stdout);
+    shellopen::setLateFailureHandler([&](const tarm::Error &error) { out << "late: " << error.text() << '\n'; });
+    try {
+        shellopen::open(path);
+    } catch (const tarm::Error &error) {
+        out << "error: " << error.text() << '\n';
+    }
+    const QDeadlineTimer deadline(20000);
+    while (!QCoreApplication::instance()->findChildren<QProcess *>().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestShellOpen : public QObject {
@@ -38,8 +62,10 @@ class TestShellOpen : public QObject {
     QString m_folder;
     QString m_record;
     QString m_recorder;
-    QByteArray m_path;
     QStringList m_late;
+    QString m_dataDirs;
+    QString m_tools;   // the system's programs less the web browsers
+    QString m_debians;   // an x-www-browser of the test's own
     int m_run = 0;
 
     QString file(const QString &relative) const { return m_root.filePath(relative); }
@@ -87,17 +113,33 @@ class TestShellOpen : public QObject {
         write(relative, "[Default Applications]\n" + lines);
     }
 
-    static QString thrownBy(const QString &path)
+    // Opens the path in a child process: the error it threw, if any; what
+    // failed later goes to m_late.
+    QString openInChild(const QString &path)
     {
-        try {
-            shellopen::open(path);
-        } catch (const tarm::Error &error) {
-            return error.text();
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--open"), path});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        if (!child.waitForFinished(60000))
+            return QStringLiteral("<the child did not end>");
+        QString thrown;
+        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("error: ")))
+                thrown = line.sliced(7);
+            else if (line.startsWith(QLatin1String("late: ")))
+                m_late << line.sliced(6);
         }
-        return QString();
+        return thrown;
     }
 
-    bool handlersRunning() const { return !QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }
+    // Where programs are looked for: the system's, and Debian's browser
+    // choice or not.
+    void usePath(bool withDebiansBrowser)
+    {
+        qputenv("PATH", (withDebiansBrowser ? m_debians + u':' + m_tools : m_tools).toUtf8());
+    }
 
 private Q_SLOTS:
     // GIO reads the folders of desktop entries once, at its first use: every
@@ -117,6 +159,20 @@ private Q_SLOTS:
         registerStandIn("folder", recorder + " folder %f");
         registerStandIn("fails", "/bin/false %f");
         registerStandIn("gone", "/nonexistent/browser %u");
+        // Installed for https, chosen nowhere: found in a data folder that
+        // only the case about it sees.
+        write(QStringLiteral("declared/applications/tarm-test-declared.desktop"),
+              "[Desktop Entry]\nType=Application\nName=declared\nExec=" + recorder
+                  + " declared %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+        // As update-desktop-database writes it when a package installs one.
+        write(QStringLiteral("declared/applications/mimeinfo.cache"),
+              "[MIME Cache]\nx-scheme-handler/https=tarm-test-declared.desktop;\n"
+              "x-scheme-handler/http=tarm-test-declared.desktop;\n");
+        m_debians = file(QStringLiteral("debian"));
+        write(QStringLiteral("debian/x-www-browser"), "#!/bin/sh\nexec " + recorder + " www \"$@\"\n", true);
+        // The machine's own x-www-browser (a real browser) stays out of
+        // reach, and so do the browsers xdg-open falls back to.
+        m_tools = testsupport::programsWithoutBrowsers(file(QStringLiteral("tools")));
         QDir().mkpath(file(QStringLiteral("etc")));
         QDir().mkpath(file(QStringLiteral("system/applications")));
 
@@ -132,26 +188,13 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", file(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CONFIG_DIRS", file(QStringLiteral("etc")).toUtf8());
         qputenv("XDG_DATA_HOME", file(QStringLiteral("share")).toUtf8());
-        // The system's MIME database stays in sight, in a folder of its own
-        // that holds no desktop entries: xdg-mime reads it through
-        // mimetype(1) where that is installed, and finds no type without it.
-        QString dataDirs = file(QStringLiteral("system"));
-        const QString systemDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
-        int mimeFolders = 0;
-        for (const QString &dir : systemDirs.split(u':', Qt::SkipEmptyParts)) {
-            if (!QFileInfo::exists(dir + QStringLiteral("/mime/mime.cache")))
-                continue;
-            const QString folder = file(QStringLiteral("mime-%1").arg(++mimeFolders));
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::link(dir + QStringLiteral("/mime"), folder + QStringLiteral("/mime")));
-            dataDirs += u':' + folder;
-        }
-        qputenv("XDG_DATA_DIRS", dataDirs.toUtf8());
+        // The system's MIME database stays in sight, in folders that hold no
+        // desktop entries: xdg-mime reads it through mimetype(1) where that
+        // is installed, and finds no type without it.
+        m_dataDirs = file(QStringLiteral("system")) + u':' + testsupport::mimeDataFolders();
         qputenv("XDG_CURRENT_DESKTOP", "TarmTest");
         // xdg-open consults the desktop's handlers only when it sees a display.
         qputenv("DISPLAY", ":99");
-        m_path = qgetenv("PATH");
-        shellopen::setLateFailureHandler([this](const tarm::Error &error) { m_late << error.text(); });
     }
 
     void init()
@@ -161,7 +204,8 @@ private Q_SLOTS:
         choose(QStringLiteral("config/mimeapps.list"),
                "text/html=tarm-test-html.desktop\ninode/directory=tarm-test-folder.desktop\n");
         qunsetenv("BROWSER");
-        qputenv("PATH", m_path);
+        qputenv("XDG_DATA_DIRS", m_dataDirs.toUtf8());
+        usePath(false);
         m_record = file(QStringLiteral("record-%1.txt").arg(++m_run));
         qputenv("TARM_RECORD", m_record.toUtf8());
         m_late.clear();
@@ -169,50 +213,63 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!handlersRunning(), 10000);
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("PWNED"))));
         QVERIFY(!QFileInfo::exists(QStringLiteral("PWNED")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("PWNED2")));
     }
 
-    // The browser chosen for https (else http) gets the page's address,
-    // even where text/html has a handler of its own; with no browser
-    // chosen, that handler gets the path.
+    // The desktop's browser for https (else http) gets the page's address,
+    // even where text/html has a handler of its own: the one chosen in a
+    // mimeapps.list, else an entry installed for the scheme, else Debian's
+    // x-www-browser. With none of them, the handler of text/html gets the
+    // path.
     void pageGoesToTheChosenBrowser_data()
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("debians");
+        QTest::addColumn<bool>("declared");
         QTest::addColumn<QString>("started");
         const QString user = QStringLiteral("config/mimeapps.list");
         QTest::newRow("https beats text/html and http")
             << user << QByteArray("x-scheme-handler/http=tarm-test-http.desktop\nx-scheme-handler/https=tarm-test-https.desktop\n")
-            << QStringLiteral("https");
+            << true << true << QStringLiteral("https");
         QTest::newRow("http without https") << user << QByteArray("x-scheme-handler/http=tarm-test-http.desktop\n")
-                                            << QStringLiteral("http");
+                                            << true << false << QStringLiteral("http");
         QTest::newRow("the first installed of a list")
-            << user << QByteArray("x-scheme-handler/https=gone.desktop;tarm-test-gone.desktop; tarm-test-https.desktop;\n")
-            << QStringLiteral("https");
+            << user << QByteArray("x-scheme-handler/https=gone.desktop;tarm-test-gone.desktop;tarm-test-https.desktop;\n")
+            << true << true << QStringLiteral("https");
         QTest::newRow("only entries not installed")
-            << user << QByteArray("x-scheme-handler/https=tarm-test-gone.desktop\n") << QStringLiteral("html");
+            << user << QByteArray("x-scheme-handler/https=tarm-test-gone.desktop\n") << false << false << QStringLiteral("html");
         QTest::newRow("https in a later file beats http in the first")
             << QStringLiteral("system/applications/mimeapps.list") << QByteArray("x-scheme-handler/https=tarm-test-https.desktop\n")
-            << QStringLiteral("https");
+            << true << true << QStringLiteral("https");
         QTest::newRow("a comment chooses nothing")
-            << user << QByteArray("#x-scheme-handler/https=tarm-test-https.desktop\n") << QStringLiteral("html");
-        QTest::newRow("nothing chosen") << user << QByteArray() << QStringLiteral("html");
+            << user << QByteArray("#x-scheme-handler/https=tarm-test-https.desktop\n") << false << false << QStringLiteral("html");
+        QTest::newRow("nothing chosen") << user << QByteArray() << false << false << QStringLiteral("html");
+        QTest::newRow("nothing chosen, an entry installed for https")
+            << user << QByteArray() << true << true << QStringLiteral("declared");
+        QTest::newRow("nothing chosen, Debian's browser") << user << QByteArray() << true << false << QStringLiteral("www");
+        QTest::newRow("only entries not installed, Debian's browser")
+            << user << QByteArray("x-scheme-handler/https=tarm-test-gone.desktop\n") << true << false << QStringLiteral("www");
     }
     void pageGoesToTheChosenBrowser()
     {
         QFETCH(QString, list);
         QFETCH(QByteArray, lines);
+        QFETCH(bool, debians);
+        QFETCH(bool, declared);
         QFETCH(QString, started);
+        usePath(debians);
+        if (declared)
+            qputenv("XDG_DATA_DIRS", (m_dataDirs + u':' + file(QStringLiteral("declared"))).toUtf8());
         if (list == QLatin1String("config/mimeapps.list"))
             lines = "text/html=tarm-test-html.desktop\n" + lines;
         else
             choose(QStringLiteral("config/mimeapps.list"), "x-scheme-handler/http=tarm-test-http.desktop\n"
                                                             "text/html=tarm-test-html.desktop\n");
         choose(list, lines);
-        shellopen::open(m_page);
+        QCOMPARE(openInChild(m_page), QString());
         QTRY_COMPARE_WITH_TIMEOUT(recordedFile(), (QStringList{started, m_page}), 10000);
     }
 
@@ -236,7 +293,7 @@ private Q_SLOTS:
         QFETCH(QString, later);
         choose(later, "x-scheme-handler/https=tarm-test-http.desktop\n");
         choose(first, "x-scheme-handler/https=tarm-test-https.desktop\n");
-        shellopen::open(m_page);
+        QCOMPARE(openInChild(m_page), QString());
         QTRY_COMPARE_WITH_TIMEOUT(recordedFile(), (QStringList{QStringLiteral("https"), m_page}), 10000);
     }
 
@@ -259,7 +316,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         choose(QStringLiteral("config/mimeapps.list"), "x-scheme-handler/https=tarm-test-https.desktop\n");
         qputenv("BROWSER", browser.toUtf8());
-        shellopen::open(m_page);
+        QCOMPARE(openInChild(m_page), QString());
         QTRY_COMPARE_WITH_TIMEOUT(recorded(), arguments, 10000);
     }
 
@@ -269,7 +326,7 @@ private Q_SLOTS:
         choose(QStringLiteral("config/mimeapps.list"), "x-scheme-handler/https=tarm-test-https.desktop\n"
                                                         "inode/directory=tarm-test-folder.desktop\n");
         qputenv("BROWSER", m_recorder.toUtf8());
-        shellopen::open(m_folder + u'/');
+        QCOMPARE(openInChild(m_folder + u'/'), QString());
         QTRY_COMPARE_WITH_TIMEOUT(recorded(), (QStringList{QStringLiteral("folder"), m_folder + u'/'}), 10000);
     }
 
@@ -277,11 +334,11 @@ private Q_SLOTS:
     {
         // No browser chosen, no xdg-open.
         qputenv("PATH", file(QStringLiteral("etc")).toUtf8());
-        QCOMPARE(thrownBy(m_page), noViewer(m_page));
-        qputenv("PATH", m_path);
+        QCOMPARE(openInChild(m_page), noViewer(m_page));
+        usePath(true);
         // A BROWSER that names nothing that starts.
         qputenv("BROWSER", "/nonexistent/browser:/nonexistent/other %s");
-        QCOMPARE(thrownBy(m_page), noViewer(m_page));
+        QCOMPARE(openInChild(m_page), noViewer(m_page));
         QVERIFY(m_late.isEmpty());
     }
 
@@ -290,10 +347,8 @@ private Q_SLOTS:
     void handlerFailsLater()
     {
         choose(QStringLiteral("config/mimeapps.list"), "text/html=tarm-test-fails.desktop\n");
-        QCOMPARE(thrownBy(m_page), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(m_late, QStringList{noViewer(m_page)}, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!handlersRunning(), 10000);
-        QCOMPARE(m_late.size(), 1);
+        QCOMPARE(openInChild(m_page), QString());
+        QCOMPARE(m_late, QStringList{noViewer(m_page)});
     }
 
     // A page that is not there is no missing program: nothing is reported,
@@ -301,12 +356,18 @@ private Q_SLOTS:
     void missingPageReportsNothing()
     {
         const QString missing = m_folder + QStringLiteral("/missing.html");
-        QCOMPARE(thrownBy(missing), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!handlersRunning(), 10000);
+        QCOMPARE(openInChild(missing), QString());
         QVERIFY(m_late.isEmpty());
         QVERIFY(recorded().isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellOpen)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--open") == 0)
+        return openInThisProcess(QCoreApplication::arguments().at(2));
+    TestShellOpen test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_shellopen.moc"
