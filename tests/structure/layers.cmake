@@ -63,6 +63,21 @@ foreach(source IN LISTS everywhere)
   endforeach()
 endforeach()
 
+# GLib and GIO, the desktop's own library, are reached from one file of the
+# platform layer: the choice of the desktop's browser.
+set(glib_users platform/desktopapps.cpp)
+foreach(source IN LISTS everywhere)
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  if(name IN_LIST glib_users)
+    continue()
+  endif()
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](gio|glib|gobject)[-/.]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    list(APPEND broken "${name} includes ${target}, GLib's interface")
+  endforeach()
+endforeach()
+
 if(broken)
   list(JOIN broken "\n  " text)
   message(FATAL_ERROR "Includes against the layers:\n  ${text}")
