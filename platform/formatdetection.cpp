@@ -51,37 +51,92 @@ qsizetype nonAscii(QByteArrayView bytes)
     return std::count_if(bytes.begin(), bytes.end(), [](char b) { return quint8(b) >= 0x80; });
 }
 
+// Characters the pane does not keep as they are: it ends a line at the
+// paragraph and line separators, and takes U+FDD0 and U+FDD1 (the marks
+// of its documents' frames) for paragraph ends, so that a file holding
+// one would not be written back as it was read.
+bool breaksInPane(char32_t c)
+{
+    return c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+bool breaksInPane(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return breaksInPane(c.unicode()); });
+}
+
+// Their UTF-8: E2 80 A8, E2 80 A9, EF B7 90, EF B7 91.
+bool breaksInPaneUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (const unsigned char lead : {0xE2, 0xEF}) {
+        for (qsizetype i = 0; i + 2 < n; ++i) {
+            const void *found = std::memchr(p + i, lead, size_t(n - 2 - i));
+            if (!found)
+                break;
+            i = static_cast<const unsigned char *>(found) - p;
+            const char32_t c = char32_t(lead & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            if ((p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 && breaksInPane(c))
+                return true;
+        }
+    }
+    return false;
+}
+
+struct Utf8Check {
+    bool valid = false;
+    bool kept = false;   // valid, and nothing in it the pane breaks at
+};
+
 // Every part valid on its own is the whole valid: no part starts on a
 // continuation byte, so none cuts a sequence that could be whole.
-bool validUtf8(QByteArrayView bytes)
+Utf8Check checkUtf8(QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
     const qsizetype parts = parallel::partsFor(n);
-    if (parts == 1)
-        return bytes.isValidUtf8();
+    if (parts == 1) {
+        const bool valid = bytes.isValidUtf8();
+        return {valid, valid && !breaksInPaneUtf8(bytes)};
+    }
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const std::vector<qsizetype> starts =
         parallel::partStarts(n, parts, 0, [&](qsizetype at) { return (in[at] & 0xC0) == 0x80; });
-    std::atomic<bool> valid = true;
+    std::atomic<bool> valid = true, breaks = false;
     parallel::forEachPart(qsizetype(starts.size()) - 1, [&](qsizetype k) {
-        if (valid && !bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]).isValidUtf8())
+        const QByteArrayView part = bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]);
+        if (valid && !part.isValidUtf8())
             valid = false;
+        if (valid && !breaks && breaksInPaneUtf8(part))
+            breaks = true;
     });
-    return valid;
+    return {valid, valid && !breaks};
+}
+
+bool breaksInPaneUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        if (breaksInPane(bigEndian ? char32_t(p[i]) << 8 | p[i + 1] : char32_t(p[i + 1]) << 8 | p[i]))
+            return true;
+    }
+    return false;
 }
 
 // Whether the bytes (no mark) read in the encoding come back the same
-// when the text is written again.
+// when the text is written again. No single-byte encoding has a character
+// the pane breaks at.
 bool whole(QByteArrayView bytes, Encoding encoding)
 {
     switch (info(encoding).kind) {
     case Kind::Windows1251: return true;
-    case Kind::Utf8: return validUtf8(bytes);
-    case Kind::Utf16: return bytes.size() % 2 == 0;
+    case Kind::Utf8: return checkUtf8(bytes).kept;
+    case Kind::Utf16: return bytes.size() % 2 == 0 && !breaksInPaneUtf16(bytes, encoding == Encoding::Utf16Be);
     case Kind::SingleByte: return icucodec::allDefined(bytes, encoding);
     default: break;
     }
-    return icucodec::decodeExact(bytes, encoding).has_value();
+    const std::optional<QString> text = icucodec::decodeExact(bytes, encoding);
+    return text && !breaksInPane(*text);
 }
 
 qsizetype unitSize(Encoding encoding)
@@ -250,17 +305,22 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
             break;
         }
         // A UTF-32 LE mark is a UTF-16 LE one too; any other mark with
-        // broken characters after it is no mark.
-        if (mark.encoding != Encoding::Utf32Le && mark.encoding != Encoding::Utf8 && d.reason.isEmpty())
+        // broken characters after it is no mark, and is said.
+        if (mark.encoding != Encoding::Utf32Le && d.reason.isEmpty())
             d.reason = cannotRead(mark.encoding);
     }
     if (!decided)
         d.markLength = 0;
     const QByteArrayView body = bytes.sliced(d.markLength);
     const bool ascii = !decided && isAscii(bytes);
-    if (!decided && !ascii && validUtf8(bytes)) {
-        d.format = formatOf(Encoding::Utf8);
-        decided = true;
+    if (!decided && !ascii) {
+        const Utf8Check utf8 = checkUtf8(bytes);
+        if (utf8.kept) {
+            d.format = formatOf(Encoding::Utf8);
+            decided = true;
+        } else if (utf8.valid && d.reason.isEmpty()) {
+            d.reason = cannotRead(Encoding::Utf8);
+        }
     }
     const charsetdeclaration::Declaration declaration = declarationOf(body, d.format.encoding, styleSheet);
     if (!decided && declaration.found()) {
@@ -271,8 +331,9 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
         }
     }
     for (const bool bigEndian : {false, true}) {
-        if (!decided && looksUtf16(bytes, bigEndian)) {
-            d.format = formatOf(bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le);
+        const Encoding utf16 = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
+        if (!decided && looksUtf16(bytes, bigEndian) && whole(bytes, utf16)) {
+            d.format = formatOf(utf16);
             d.format.byteOrderMark = false;
             decided = true;
         }

@@ -45,8 +45,10 @@ QByteArray byteOrderMark(Format format);
 // UTF-16 without a mark, by its zero-free units with one high byte over
 // and over; the guess of charsetguess.h when the file has enough non-ASCII
 // bytes to judge by; else Windows-1251. Only an encoding that gives the
-// same bytes back when its text is written again is taken: otherwise
-// Windows-1251, where every byte has a character, and `reason` says why.
+// same bytes back when its text is written again is taken (a text with a
+// character the pane ends a line or a paragraph at, U+2028, U+2029,
+// U+FDD0 or U+FDD1, would not be): otherwise Windows-1251, where every
+// byte has a character, and `reason` says why.
 // A declaration that names another encoding than the one chosen (or one
 // the program has no codec for) is reported in `declared`, unless the
 // file is ASCII and declares an encoding ASCII is part of. The first line

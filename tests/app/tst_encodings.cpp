@@ -159,6 +159,21 @@ private Q_SLOTS:
             << "a.html" << QByteArray("<meta charset=utf-8>\r\n<p>\xCF\xF0\xE8</p>\r\n") << "<p>" << typed
             << QByteArray("<meta charset=utf-8>\r\n<p>\xE6&#10003;\xCF\xF0\xE8</p>\r\n")
             << "Объявлена кодировка UTF-8, файл в кодировке Windows-1251" << "Windows-1251";
+        // A character the pane ends a line at would come back as a line
+        // end: such a file is read in Windows-1251, every byte kept.
+        const QString unreadable = QStringLiteral("Файл не читается в кодировке %1 без потерь и открыт в Windows-1251");
+        for (const char16_t breaker : {u'\u2028', u'\u2029', u'\uFDD0'}) {
+            const QByteArray rest = u8(QStringLiteral("При") + QChar(breaker) + QStringLiteral("</p>\r\n"));
+            QTest::newRow(qPrintable(QStringLiteral("U+%1 in utf-8").arg(int(breaker), 4, 16, QLatin1Char('0'))))
+                << "a.html" << "<p>" + rest << "<p>" << typed << "<p>\xE6&#10003;" + rest << unreadable.arg("UTF-8")
+                << "Windows-1251";
+        }
+        // Its mark reads "яю" there. (No line end: read so, the zero byte
+        // of each unit parts CR from LF.)
+        const QByteArray separated = utf16(QStringLiteral("<p>\u2028</p>"), false);
+        QTest::newRow("U+2028 in utf-16 le") << "a.html" << separated << "яю" << QStringLiteral("ж")
+                                             << separated.first(2) + "\xE6" + separated.sliced(2)
+                                             << unreadable.arg("UTF-16 LE") << "Windows-1251";
         const QByteArray valid = u8(QString(3000, u'ж'));
         QTest::newRow("invalid utf-8 inside a long valid run")
             << "a.html" << "<p>" + valid + "\xFF" + valid + "\r\n" << "<p>" << typed

@@ -76,6 +76,21 @@ private Q_SLOTS:
         QTest::newRow("shift_jis declared, a cut-off character")
             << QByteArray("<meta charset=shift_jis><p>\x93\xfa</p>\x93") << Encoding::Windows1251 << false
             << QStringLiteral("Shift_JIS");
+        // Nor is a character the pane ends a line or paragraph at.
+        const QString separated = QStringLiteral("<p>Привет,\u2028мир</p>\n");
+        QTest::newRow("utf-8, a line separator") << in("UTF-8", separated) << Encoding::Windows1251 << false << QString();
+        QTest::newRow("utf-8 mark, a frame's mark") << "\xEF\xBB\xBF" + in("UTF-8", QStringLiteral("<p>\uFDD0</p>"))
+                                                    << Encoding::Windows1251 << false << QString();
+        QTest::newRow("utf-16 le mark, a paragraph separator")
+            << "\xFF\xFE" + utf16(QStringLiteral("<p>\u2029</p>"), false) << Encoding::Windows1251 << false << QString();
+        QTest::newRow("utf-16 be, no mark, a line separator")
+            << utf16(kRussian + separated, true) << Encoding::Windows1251 << false << QString();
+        QTest::newRow("utf-32 be mark, a frame's mark")
+            << QByteArray("\0\0\xFE\xFF", 4) + in("UTF-32BE", QStringLiteral("<p>\uFDD1</p>")) << Encoding::Windows1251
+            << false << QString();
+        QTest::newRow("gb18030 declared, a line separator")
+            << in("gb18030", QStringLiteral("<meta charset=gb18030><p>中文\u2028</p>")) << Encoding::Windows1251 << false
+            << QStringLiteral("GB18030");
         // An ASCII file is the same text in every encoding ASCII is part of.
         QTest::newRow("ascii declaring iso-8859-1: windows-1252")
             << QByteArray("<meta charset=iso-8859-1><p>a</p>") << Encoding::Windows1252 << false << QString();
