@@ -1,119 +1,130 @@
-// Telling a file's encoding and reading its lines: whatever the bytes, the
-// encoding Open picks reads them without a loss (its own decoder says what
-// Qt's says), in parts as in one, and writing the lines back in it gives
-// the file's bytes with every break made CR LF.
+// Telling a file's encoding and reading its lines: whatever the bytes, an
+// unchanged save writes the bytes that were read, or the file is read in
+// Windows-1251 (where every byte has a character) and says why. The
+// model knows nothing of codecs: the bytes saved are the bytes read, with
+// each line end in the style of the file's first, as code units of the
+// encoding's size (CR and LF are never part of another character in any
+// encoding Open reads). The lines read in parts are those read in one.
 //
 // Input: the bytes of the file, looked at as a page and as a style sheet.
 
 #include "fuzzsupport.h"
 
-#include "platform/cp1251.h"
 #include "platform/parallel.h"
 #include "platform/textcodec.h"
-
-#include <QStringDecoder>
 
 namespace {
 
 using fuzz::show;
 using textcodec::Encoding;
+using textcodec::Kind;
+using textcodec::LineEnd;
 
 QString hexBytes(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 64)).toByteArray().toHex(' '));
 }
 
-QString linesOf(QString text)
+qsizetype unitSize(Encoding encoding)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
+    const Kind kind = textcodec::info(encoding).kind;
+    return kind == Kind::Utf16 ? 2 : kind == Kind::Utf32 ? 4 : 1;
 }
 
-bool isUtf16(Encoding e)
+bool bigEndian(Encoding encoding)
 {
-    return e == Encoding::Utf16Le || e == Encoding::Utf16Be;
+    return encoding == Encoding::Utf16Be || encoding == Encoding::Utf32Be;
 }
 
-// What Qt and the code page table make of the bytes, line by line.
-QString expectedText(QByteArrayView body, Encoding encoding)
+char32_t unitAt(QByteArrayView body, qsizetype i, Encoding encoding)
 {
-    if (encoding == Encoding::Utf8) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-        return linesOf(utf8(body));
-    }
-    if (isUtf16(encoding)) {
-        QString units;
-        for (qsizetype i = 0; i + 1 < body.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(body[i]), b = static_cast<unsigned char>(body[i + 1]);
-            units += QChar(char16_t(encoding == Encoding::Utf16Be ? a << 8 | b : b << 8 | a));
-        }
-        return linesOf(units);
-    }
-    return cp1251::decodeLines(body);
+    const qsizetype size = unitSize(encoding);
+    char32_t unit = 0;
+    for (qsizetype k = 0; k < size; ++k)
+        unit = unit << 8 | quint8(body[i * size + (bigEndian(encoding) ? k : size - 1 - k)]);
+    return unit;
 }
 
-// The text as the file must hold it: every line followed by CR LF. The
-// pane shows a line separator or a paragraph separator as a line end, so
-// it is one in the file too.
-QByteArray expectedFile(const QString &text, textcodec::Format format)
+QByteArray unitBytes(char32_t unit, Encoding encoding)
 {
-    QString lines = text + u'\n';
-    lines.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
-    QByteArray out = textcodec::byteOrderMark(format);
-    for (const QChar c : lines) {
-        const QString one = c == u'\n' ? QStringLiteral("\r\n") : QString(c);
-        for (const QChar u : one) {
-            if (format.encoding == Encoding::Windows1251)
-                out += cp1251::encode(QString(u));
-            else if (isUtf16(format.encoding)) {
-                const char low = char(u.unicode() & 0xFF), high = char(u.unicode() >> 8);
-                out += format.encoding == Encoding::Utf16Le ? low : high;
-                out += format.encoding == Encoding::Utf16Le ? high : low;
-            }
-        }
-    }
-    if (format.encoding == Encoding::Utf8)
-        out += QString(lines).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
+    const qsizetype size = unitSize(encoding);
+    QByteArray out(size, '\0');
+    for (qsizetype k = 0; k < size; ++k)
+        out[bigEndian(encoding) ? size - 1 - k : k] = char(unit >> (8 * k) & 0xFF);
     return out;
+}
+
+// The bytes read, each line end (CR LF, CR or LF) made the file's style.
+QByteArray expectedSave(QByteArrayView bytes, const textcodec::Detected &d)
+{
+    const Encoding e = d.format.encoding;
+    const QByteArrayView body = bytes.sliced(d.markLength);
+    QByteArray end;
+    for (const char c : textcodec::lineEndBytes(d.format.lineEnd))
+        end += unitBytes(char32_t(c), e);
+    QByteArray out = bytes.first(d.markLength).toByteArray();
+    const qsizetype size = unitSize(e);
+    const qsizetype units = body.size() / size;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char32_t u = unitAt(body, i, e);
+        if (u == '\r' || u == '\n') {
+            out += end;
+            i += u == '\r' && i + 1 < units && unitAt(body, i + 1, e) == '\n';
+        } else {
+            out += body.sliced(i * size, size);
+        }
+    }
+    return out + body.sliced(units * size).toByteArray();
+}
+
+bool startsWithMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE")
+        || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; });
 }
 
 void check(QByteArrayView bytes, bool styleSheet)
 {
     const textcodec::Detected d = textcodec::detect(bytes, styleSheet);
-    const QByteArrayView body = bytes.sliced(d.markLength);
     const Encoding e = d.format.encoding;
-    FUZZ_CHECK(e != Encoding::Utf8 || body.isValidUtf8(), hexBytes(bytes));
-    FUZZ_CHECK(!isUtf16(e) || body.size() % 2 == 0, hexBytes(bytes));
-    // The model below knows Windows-1251, UTF-8 and UTF-16 with CR LF line
-    // ends; the other encodings a declaration or the guess may choose, and
-    // other line ends, are checked by the tests of detection and of saving.
-    if (e != Encoding::Windows1251 && e != Encoding::Utf8 && !isUtf16(e))
-        return;
-    if (d.format.lineEnd != textcodec::LineEnd::CrLf || !d.format.finalLineEnd)
-        return;
+    const QByteArrayView body = bytes.sliced(d.markLength);
+    FUZZ_CHECK(d.reason.isEmpty() || e == Encoding::Windows1251, hexBytes(bytes));
+    FUZZ_CHECK(body.size() % unitSize(e) == 0, hexBytes(bytes));
+    FUZZ_CHECK(d.markLength == 0 || d.format.byteOrderMark, hexBytes(bytes));
+    // What the bytes said (a mark, valid UTF-8) and was not taken is said.
+    const bool spoke = startsWithMark(bytes) || (!isAscii(bytes) && bytes.isValidUtf8());
+    FUZZ_CHECK(e != Encoding::Windows1251 || !spoke || !d.reason.isEmpty(),
+               hexBytes(bytes) + QStringLiteral(" read in Windows-1251 without a word"));
 
     const QString text = textcodec::decodeLines(bytes, d);
-    FUZZ_CHECK(text == expectedText(body, e), hexBytes(bytes) + u' ' + show(text));
-
     parallel::setBytesPerPartForTests(3);
     const textcodec::Detected inParts = textcodec::detect(bytes, styleSheet);
     const QString partsText = textcodec::decodeLines(bytes, inParts);
     parallel::setBytesPerPartForTests(0);
-    FUZZ_CHECK(inParts.format == d.format && inParts.declared == d.declared, hexBytes(bytes));
+    FUZZ_CHECK(inParts.format == d.format && inParts.declared == d.declared && inParts.reason == d.reason,
+               hexBytes(bytes));
     FUZZ_CHECK(partsText == text, hexBytes(bytes) + QStringLiteral(" in parts: ") + show(partsText));
 
-    if (text.isEmpty())
-        return;   // no lines, or one empty line: the pane cannot tell
+    // Saved as the page writer writes the pane's text: every line, then
+    // the last line's end where the file's last line had one.
     QByteArray saved = textcodec::byteOrderMark(d.format);
-    const qsizetype taken = textcodec::appendWritableLines(saved, text, e);
-    FUZZ_CHECK(taken == text.size() || (e == Encoding::Utf8 && text[taken].isSurrogate()), show(text));
-    if (taken < text.size())
-        return;
-    textcodec::appendWritableLines(saved, u"\n", e);
-    const QByteArray expected = expectedFile(text, d.format);
-    FUZZ_CHECK(saved == expected, hexBytes(bytes) + QStringLiteral(" saved as ") + hexBytes(saved));
+    const qsizetype taken = textcodec::appendWritableLines(saved, text, e, d.format.lineEnd);
+    FUZZ_CHECK(taken == text.size(), hexBytes(bytes) + QStringLiteral(" stopped at ") + QString::number(taken)
+                                         + u' ' + show(text));
+    if (d.format.finalLineEnd)
+        textcodec::appendWritableLines(saved, u"\n", e, d.format.lineEnd);
+    const QByteArray expected = expectedSave(bytes, d);
+    FUZZ_CHECK(saved == expected, textcodec::displayName(e) + u' ' + hexBytes(bytes) + QStringLiteral(" saved as ")
+                                      + hexBytes(saved));
+
+    // Read again in the encoding found, the file is the same text.
+    const textcodec::Detected again = textcodec::detectAs(bytes, e);
+    FUZZ_CHECK(again.format == d.format && textcodec::decodeLines(bytes, again) == text, hexBytes(bytes));
 }
 
 } // namespace
