@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "editor/baseelement.h"
 #include "editor/editorpane.h"
+#include "platform/textcodec.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +55,16 @@ ModalScript::Answer saveAs(const QString &path, const QString &encoding, QString
             box->setCurrentIndex(box->findText(encoding));
         return chooseFile(path)(dialog);
     };
+}
+
+// Moves a drop-down list to the item with the text by keys, as a user
+// with the list in focus would: Home, then Down until it is there.
+void chooseByKeys(QComboBox *box, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), text);
 }
 
 } // namespace
@@ -291,6 +304,154 @@ private Q_SLOTS:
                  QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1251\">\r\n"
                             "<p>\xE6&#10003;&#969;</p><script>s='\\u2713'</script>\r\n"));
         QCOMPARE(shown(), QStringLiteral("Windows-1251"));
+    }
+
+    // Save As's "Концы строк:" offers the page's own style and writes the
+    // one chosen, for the lines the file had and a line break typed with
+    // Enter alike; the last line keeps or lacks its end as it did. Save
+    // then keeps the style chosen.
+    void saveAsLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("chosen");   // empty: the one offered
+        QTest::addColumn<QByteArray>("saved"); // "\n" stands for the chosen line end
+        QTest::addColumn<QString>("shown");
+
+        const QByteArray lines("<p>\xCF\xF0\xE8</p>\n<p>x</p>\n");     // "При"
+        const QByteArray unended("<p>\xCF\xF0\xE8</p>\n<p>x</p>");
+        const QByteArray typed("<p>\xCF\xF0\xE8</p>\n<p>x</p>\n\xE6\n");  // Enter and "ж" typed at the end
+        const auto in = [](QByteArray bytes, const char *end) { return bytes.replace("\n", end); };
+        QTest::newRow("LF offered, kept") << lines << "Unix (LF)" << "" << typed << "Windows-1251 · LF";
+        QTest::newRow("CR LF offered, kept") << in(lines, "\r\n") << "Windows (CR LF)" << "" << in(typed, "\r\n")
+                                             << "Windows-1251 · CR LF";
+        QTest::newRow("CR offered, kept") << in(lines, "\r") << "Mac (CR)" << "" << in(typed, "\r")
+                                          << "Windows-1251 · CR";
+        QTest::newRow("LF to CR LF") << lines << "Unix (LF)" << "Windows (CR LF)" << in(typed, "\r\n")
+                                     << "Windows-1251 · CR LF";
+        QTest::newRow("CR LF to LF") << in(lines, "\r\n") << "Windows (CR LF)" << "Unix (LF)" << typed
+                                     << "Windows-1251 · LF";
+        QTest::newRow("LF to CR") << lines << "Unix (LF)" << "Mac (CR)" << in(typed, "\r") << "Windows-1251 · CR";
+        QTest::newRow("CR to LF") << in(lines, "\r") << "Mac (CR)" << "Unix (LF)" << typed << "Windows-1251 · LF";
+        QTest::newRow("no last line end, LF to CR LF")
+            << unended << "Unix (LF)" << "Windows (CR LF)" << QByteArray("<p>\xCF\xF0\xE8</p>\r\n<p>x</p>\r\n\xE6")
+            << "Windows-1251 · CR LF";
+        QTest::newRow("no line end at all: CR LF")
+            << QByteArray("<p>\xCF\xF0\xE8</p>") << "Windows (CR LF)" << "" << QByteArray("<p>\xCF\xF0\xE8</p>\r\n\xE6")
+            << "Windows-1251 · CR LF";
+    }
+    void saveAsLineEnds()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, offered);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, shown);
+        open(QStringLiteral("a.html"), page);
+        QCOMPARE(w->panelText(3).section(QStringLiteral(" · "), 0, 0), QStringLiteral("Windows-1251"));
+        w->RichEdit1->moveCursor(QTextCursor::End);
+        w->RichEdit1->setFocus();
+        QTest::keyClick(w->RichEdit1, Qt::Key_Return);
+        type(w->RichEdit1, QStringLiteral("ж"));
+
+        QString lineEndOffered, encodingOffered;
+        ModalScript answers;
+        answers.then([&](QDialog &dialog) {
+            encodingOffered = dialog.findChild<QComboBox *>(QStringLiteral("EncodingBox"))->currentText();
+            auto *box = dialog.findChild<QComboBox *>(QStringLiteral("LineEndBox"));
+            lineEndOffered = box->currentText();
+            if (!chosen.isEmpty())
+                chooseByKeys(box, chosen);
+            return chooseFile(m_dir->file(QStringLiteral("b.html")))(dialog);
+        });
+        trigger("savepage");
+        QCOMPARE(answers.shown(), QStringList{QStringLiteral("Сохранение готовой страницы...")});
+        QCOMPARE(lineEndOffered, offered);
+        QCOMPARE(encodingOffered, QStringLiteral("Windows-1251"));
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")), saved);
+        QCOMPARE(w->panelText(3), shown);
+        QCOMPARE(m_dir->read(QStringLiteral("a.html")), page);
+
+        // Saved again under the new name, without a dialog, in the same style.
+        type(w->RichEdit1, QStringLiteral("!"));
+        ModalScript none;
+        trigger("save");
+        QCOMPARE(none.shown(), QStringList());
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")), QByteArray(saved).replace("\xE6", "\xE6!"));
+    }
+
+    // "Кодировка:" lists the encodings of "Открыть в кодировке", in its
+    // order, and each writes the page in it: the marks of UTF-16 and
+    // UTF-32, and the bytes Qt's own converter of the encoding gives for
+    // the text, a letter of the encoding's own script typed among them.
+    void saveAsEncodings_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < textcodec::kEncodingCount; ++i)
+            QTest::newRow(qPrintable(textcodec::displayName(textcodec::Encoding(i)))) << i;
+    }
+    void saveAsEncodings()
+    {
+        QFETCH(int, index);
+        const textcodec::Encoding encoding = textcodec::Encoding(index);
+        const QString name = textcodec::displayName(encoding);
+        const QList<QAction *> items = w->control<QMenu>(QStringLiteral("N3Encodings"))->actions();
+        QCOMPARE(items.size(), textcodec::kEncodingCount);
+        QCOMPARE(items.value(index)->text(), name);
+
+        // The first letter of these that the encoding holds, as Qt's
+        // converter says.
+        const char *converter = textcodec::info(encoding).converterName;
+        QString letter;
+        const QStringList candidates = {QStringLiteral("ж"), QStringLiteral("é"), QStringLiteral("ą"),
+                                        QStringLiteral("α"), QStringLiteral("ş"), QStringLiteral("א"),
+                                        QStringLiteral("ع"), QStringLiteral("ā"), QStringLiteral("ư"),
+                                        QStringLiteral("ก"), QStringLiteral("中"), QStringLiteral("あ"),
+                                        QStringLiteral("한")};
+        for (const QString &candidate : candidates) {
+            QStringEncoder encoder(converter);
+            const QByteArray bytes = encoder(candidate);
+            QStringDecoder decoder(converter);
+            if (!encoder.hasError() && QString(decoder(bytes)) == candidate && !decoder.hasError()) {
+                letter = candidate;
+                break;
+            }
+        }
+        QVERIFY2(!letter.isEmpty(), qPrintable(name));
+
+        open(QStringLiteral("a.html"), "<p>a</p>\n<p>b</p>");
+        QTextCursor cursor = w->RichEdit1->textCursor();
+        cursor.setPosition(3);
+        w->RichEdit1->setTextCursor(cursor);
+        w->RichEdit1->setFocus();
+        type(w->RichEdit1, letter);
+        const QString text = QStringLiteral("<p>") + letter + QStringLiteral("a</p>\n<p>b</p>");
+
+        QStringList listed;
+        ModalScript answers;
+        answers.then([&](QDialog &dialog) {
+            auto *box = dialog.findChild<QComboBox *>(QStringLiteral("EncodingBox"));
+            for (int i = 0; i < box->count(); ++i)
+                listed << box->itemText(i);
+            chooseByKeys(box, name);
+            return chooseFile(m_dir->file(QStringLiteral("b.html")))(dialog);
+        });
+        trigger("savepage");
+        QCOMPARE(answers.shown(), QStringList{QStringLiteral("Сохранение готовой страницы...")});
+        QStringList inMenu;
+        for (const QAction *item : items)
+            inMenu << item->text();
+        QCOMPARE(listed, inMenu);
+
+        const QByteArray mark = encoding == textcodec::Encoding::Utf16Le   ? QByteArray("\xFF\xFE", 2)
+                                : encoding == textcodec::Encoding::Utf16Be ? QByteArray("\xFE\xFF", 2)
+                                : encoding == textcodec::Encoding::Utf32Le ? QByteArray("\xFF\xFE\0\0", 4)
+                                : encoding == textcodec::Encoding::Utf32Be ? QByteArray("\0\0\xFE\xFF", 4)
+                                                                           : QByteArray();
+        QStringEncoder encoder(converter);
+        const QByteArray expected = mark + QByteArray(encoder(text));
+        QCOMPARE(m_dir->read(QStringLiteral("b.html")), expected);
+        QCOMPARE(w->panelText(3), name + QStringLiteral(" · LF"));
     }
 
     // The dialog offers the document's encoding; New is Windows-1251.
