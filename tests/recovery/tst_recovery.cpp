@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "editor/pagetext/pagetext.h"
+#include "platform/fileidentity.h"
 #include "platform/heldrecord.h"
 #include "recovery/journalschedule.h"
 #include "recovery/recovery.h"
@@ -264,6 +265,56 @@ private Q_SLOTS:
         QCOMPARE(m_dir->read(QStringLiteral("index.html")),
                  QByteArray("<p>\xD2\xE5!\xEA\xF1\xF2\xA0&#10003;</p>\r\n\r\n\xEA\xEE\xED\xE5\xF6\r\n"));
         QTRY_COMPARE(journals(), QStringList());
+    }
+
+    // Ctrl+S after "Восстановить": a file as the journal recorded it is
+    // written at once, in its own line ends; one another program changed
+    // since is asked about first, and "Отмена" leaves it as that program
+    // wrote it.
+    void saveAfterRestore_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("as recorded") << false << QString();
+        QTest::newRow("changed, Перезаписать") << true << QStringLiteral("Перезаписать");
+        QTest::newRow("changed, Отмена") << true << QStringLiteral("Отмена");
+    }
+    void saveAfterRestore()
+    {
+        QFETCH(bool, changed);
+        QFETCH(QString, answer);
+        const QString page = m_dir->file(QStringLiteral("index.html"));
+        m_dir->write(QStringLiteral("index.html"), "<p>\xEE\xE4\xE8\xED</p>\n");   // "один"
+        journalfile::Header header;
+        header.written = QDateTime::currentDateTime();
+        header.fileName = page;
+        header.identity = fileidentity::of(page);
+        header.encoding = QStringLiteral("Windows-1251 · LF");
+        const QByteArray text = QStringLiteral("<p>один</p>\n<p>два</p>").toUtf8();
+        header.textBytes = text.size();
+        writeJournalFile(QStringLiteral("1-2.rec"), journalfile::header(header) + text);
+        const QByteArray theirs("<p>another program's</p>\n");
+        if (changed)
+            m_dir->write(QStringLiteral("index.html"), theirs);
+
+        w->offerRecovery();
+        QCOMPARE(recoveryBars().size(), 1);
+        QTest::mouseClick(recoveryBars().value(0)->findChild<QPushButton *>(QStringLiteral("RestoreButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(recoveryBars().isEmpty());
+        QCOMPARE(w->currentFileName(), page);
+
+        ModalScript answers;
+        if (changed)
+            answers.then(pressButton(answer));
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        const QString question = QStringLiteral("Тарм | Файл %1 изменен другой программой. Перезаписать его?").arg(page);
+        QCOMPARE(answers.shown(), changed ? QStringList{question} : QStringList());
+        const QByteArray ours("<p>\xEE\xE4\xE8\xED</p>\n<p>\xE4\xE2\xE0</p>\n");
+        QCOMPARE(m_dir->read(QStringLiteral("index.html")), answer == u"Отмена" ? theirs : ours);
+        QCOMPARE(w->RichEdit1->document()->isModified(), answer == u"Отмена");
+        if (answer != u"Отмена")
+            QTRY_COMPARE(journals(), QStringList());
     }
 
     // The journal keeps the page's encoding, and the recovered page is
