@@ -49,6 +49,10 @@ void checkFigure(const Workspace &ws);
 // key_with_numbers, scroll_with_numbers: the gutter shown beside hidden.
 void lineNumberFigures(const Workspace &ws);
 
+// The rows a long line's joins end early on screen, 1,000 px wide:
+// cut_rows, and cut_rows_in_words of them inside a word or a number.
+void cutRowsFigure(const Workspace &ws);
+
 // Colouring: a screenful of dense markup beside laying it out, and the
 // idle pass over the 20 MB page beside the line count's.
 void colourScreenFigure(const Workspace &ws);

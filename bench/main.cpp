@@ -6,7 +6,7 @@
 //                                preview_20mb, codec, utf8, koi8r, caret_text_end, insert_20mb,
 //                                startup, rss_20mb, open_200mb, open_memory_shapes,
 //                                open_cancel, long_line_key,
-//                                long_line_20mb, max_stall,
+//                                long_line_20mb, cut_rows, max_stall,
 //                                colour_screen, colour_idle_20mb,
 //                                close_tag_20mb, pair_20mb,
 //                                journal_20mb, max_stall_journal, find_20mb,
@@ -76,6 +76,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"open_cancel", [&] { openCancelFigure(ws); }},
         {"long_line_key", [&] { longLineFigure(ws, bare); }},
         {"long_line_20mb", [&] { longLine20mbFigure(ws); }},
+        {"cut_rows", [&] { cutRowsFigure(ws); }},
         {"max_stall", [&] { maxStallFigure(ws); }},
         {"colour_screen", [&] { colourScreenFigure(ws); }},
         {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
@@ -99,6 +100,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"decode_cp1251", "codec"},   {"encode_cp1251", "codec"},    {"open_20mb_utf8", "utf8"},
         {"detect_20mb", "utf8"},      {"save_20mb_utf8", "utf8"},    {"open_20mb_koi8r", "koi8r"},
         {"detect_20mb_koi8r", "koi8r"}, {"decode_koi8r", "koi8r"},   {"encode_koi8r", "koi8r"},
+        {"cut_rows_in_words", "cut_rows"},
     };
     QStringList selected = only;
     for (const auto &[member, group] : members) {

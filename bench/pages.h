@@ -14,6 +14,11 @@ constexpr int kBigPageLines = 200000;
 // A minified page: one line of `size` bytes.
 QByteArray longLinePage(qsizetype size = 1'000'000);
 
+// A minified style sheet and a minified script, as frameworks ship them:
+// one line of `size` characters, long words and few blanks.
+QString minifiedStyleSheet(qsizetype size);
+QString minifiedScript(qsizetype size);
+
 // Writes the bytes as the whole file; false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
