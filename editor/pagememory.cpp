@@ -153,7 +153,7 @@ qint64 peakBytes(const Shape &shape)
         decoding += qint64(shape.bytes);
     // While filling: the text, the document's buffer of it and its blocks,
     // a block for each line and each piece of a long line.
-    const qint64 blocks = qint64(shape.lineEnds) + shape.characters / pagetext::kPieceLength + 1;
+    const qint64 blocks = qint64(shape.lineEnds) + shape.characters / pagetext::kShortestPiece + 1;
     const qint64 filling = 2 * text + kPerBlock * blocks;
     return kFixed + std::max(decoding, filling) * (100 + kHeadroomPercent) / 100;
 }
@@ -162,7 +162,7 @@ bool fitsDocument(const Shape &shape)
 {
     // A position for every character and every join, and the document's
     // own last one.
-    const qint64 positions = qint64(shape.characters) + shape.characters / pagetext::kPieceLength + 2;
+    const qint64 positions = qint64(shape.characters) + shape.characters / pagetext::kShortestPiece + 2;
     return positions < INT_MAX;
 }
 

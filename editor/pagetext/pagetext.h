@@ -35,6 +35,9 @@ inline constexpr int kPieceLength = 4096;
 // ends a screen row at a join, and there it ends no word or number. Else
 // at its full length, never inside a surrogate pair.
 inline constexpr int kCutReach = 1024;
+// The fewest characters a piece other than its line's last holds: what a
+// count of the pieces a text may make goes by.
+inline constexpr int kShortestPiece = kPieceLength - kCutReach + 1;
 // A block longer than this after an edit is cut again; lines up to it are
 // left whole when a text is filled in.
 inline constexpr int kLongestPiece = 4 * kPieceLength;

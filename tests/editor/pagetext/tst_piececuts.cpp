@@ -86,6 +86,15 @@ private Q_SLOTS:
             {"a surrogate pair at the full length", lineWith({{4095, QChar(0xD83D)}, {4096, QChar(0xDE00)}}),
              everyFullLengthFrom(4097)},
         };
+        // A blank at the first place each piece's reach looks at: every
+        // piece as short as a piece may be, the most joins a line can have.
+        QList<QPair<int, QChar>> shortest;
+        QList<int> shortestCuts;
+        for (int at = pagetext::kShortestPiece; at < kLine; at += pagetext::kShortestPiece) {
+            shortest.append({at - 1, u' '});
+            shortestCuts.append(at);
+        }
+        shapes.append({"the shortest pieces", lineWith(shortest), shortestCuts});
         for (const QChar c : QStringLiteral(" \t;,{}()[]>"))
             shapes.append({"after " + QByteArray::number(c.unicode()), lineWith({{4000, c}}), everyFullLengthFrom(4001)});
         for (const Shape &shape : shapes) {
@@ -122,7 +131,16 @@ private Q_SLOTS:
             pane.setTextCursor(cursor);
             QTest::keyClick(&pane, Qt::Key_A);
             line += u'a';
-            cuts.removeIf([&](int at) { return at >= line.size(); });
+            // The shorter line's last piece ends with it: a cut comes only
+            // where a full piece from the one before would not reach its end.
+            QList<int> kept;
+            for (int from = 0; const int at : std::as_const(cuts)) {
+                if (from + pagetext::kPieceLength >= line.size())
+                    break;
+                kept.append(at);
+                from = at;
+            }
+            cuts = kept;
         } else {
             pagetext::fill(document, QStringLiteral("top\n\nend"));
             pane.setTextCursor(QTextCursor(document.findBlockByNumber(1)));
