@@ -3,6 +3,8 @@
 #include "editor/pagetext/pagetext.h"
 #include "platform/parallel.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -38,6 +40,29 @@ Counts &operator+=(Counts &a, const Counts &b)
     a.lineEnds += b.lineEnds;
     a.pairs += b.pairs;
     return a;
+}
+
+textcodec::Kind kindOf(Encoding encoding)
+{
+    return textcodec::info(encoding).kind;
+}
+
+// How many units ICU decodes the bytes to: a megabyte at a time into a
+// buffer used over again, the decoder's state carried across, so what it
+// costs in memory is the buffer, whatever the page. No table tells it
+// otherwise: a GB18030 character of four bytes may take a surrogate pair,
+// a Big5-HKSCS one of two bytes two characters.
+qsizetype decodedUnits(const unsigned char *in, qsizetype n, Encoding encoding)
+{
+    constexpr qsizetype kChunk = 1 << 20;
+    QStringDecoder decoder(textcodec::info(encoding).converterName, QStringConverter::Flag::ConvertInitialBom);
+    std::vector<QChar> buffer(size_t(decoder.requiredSpace(std::min(n, kChunk))) + 16);
+    qsizetype units = 0;
+    for (qsizetype at = 0; at < n; at += kChunk) {
+        const QByteArrayView chunk(reinterpret_cast<const char *>(in + at), std::min(kChunk, n - at));
+        units += decoder.appendToBuffer(buffer.data(), chunk) - buffer.data();
+    }
+    return units;
 }
 
 // One unit of the text: a byte, or two of UTF-16 in the byte order.
@@ -99,10 +124,12 @@ Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
     }
     default: break;
     }
-    // A byte a unit at most in the other encodings (the multi-byte ones
-    // take fewer): their line ends are ASCII bytes.
+    // Their line ends are ASCII bytes: a multi-byte character's trail byte
+    // is never a CR or LF, nor one of ISO-2022-JP's two-byte sets.
     Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
-    c.units = n;
+    c.units = kindOf(encoding) == textcodec::Kind::MultiByte || kindOf(encoding) == textcodec::Kind::Stateful
+                  ? decodedUnits(in, n, encoding)
+                  : n;
     return c;
 }
 
@@ -117,10 +144,15 @@ Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected)
     const int width = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be   ? 2
                       : encoding == Encoding::Utf32Le || encoding == Encoding::Utf32Be ? 4
                                                                                        : 1;
+    const textcodec::Kind kind = kindOf(encoding);
     // Parts start on a unit, and never between the CR and LF of a pair
     // (the unit before a start is looked at whole, whatever its byte order).
-    const std::vector<qsizetype> starts = parallel::partStarts(n, parallel::partsFor(n), 0, [&](qsizetype at) {
-        if (at % width != 0)
+    // A multi-byte character's bytes are all 0x30 and above: a part starts
+    // after a byte below, which is a character of its own. ISO-2022-JP's
+    // escapes switch sets for what follows, so it is counted in one part.
+    const qsizetype partCount = kind == textcodec::Kind::Stateful ? 1 : parallel::partsFor(n);
+    const std::vector<qsizetype> starts = parallel::partStarts(n, partCount, 0, [&](qsizetype at) {
+        if (at % width != 0 || (kind == textcodec::Kind::MultiByte && in[at - 1] >= 0x30))
             return true;
         for (int i = 1; i <= width && at >= i; ++i) {
             if (in[at - i] == '\r')
@@ -145,11 +177,14 @@ qint64 peakBytes(const Shape &shape)
     const qint64 text = 2 * qint64(shape.characters);
     // While decoding: the bytes and the text, and for UTF-8 the parts
     // decoded before they are put in place, for UTF-16 the units in the
-    // machine's byte order.
+    // machine's byte order, for the encodings ICU decodes at once the text
+    // encoded again to be compared with the bytes (see icucodec.h). A
+    // single-byte encoding decodes in place, as Windows-1251 does.
     qint64 decoding = qint64(shape.bytes) + text;
-    if (shape.encoding == Encoding::Utf8)
+    const textcodec::Kind kind = kindOf(shape.encoding);
+    if (kind == textcodec::Kind::Utf8)
         decoding += text;
-    else if (shape.encoding != Encoding::Windows1251)
+    else if (kind != textcodec::Kind::Windows1251 && kind != textcodec::Kind::SingleByte)
         decoding += qint64(shape.bytes);
     // While filling: the text, the document's buffer of it and its blocks,
     // a block for each line and each piece of a long line.
