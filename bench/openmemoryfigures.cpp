@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <algorithm>
@@ -34,8 +36,8 @@ namespace bench {
 
 namespace {
 
-// A page of `size` bytes of the shape: `unit` repeated (after a mark), or
-// a sparse file of NUL bytes when there is no unit.
+// A page of `size` bytes of the shape: `unit` repeated (after a mark or a
+// declaration), or a sparse file of NUL bytes when there is no unit.
 struct PageShape {
     const char *name;
     QByteArray mark;
@@ -50,6 +52,19 @@ QList<PageShape> shapes(const Workspace &ws)
     QByteArray be = le;
     for (qsizetype i = 0; i + 1 < be.size(); i += 2)
         std::swap(be[i], be[i + 1]);
+    // The encodings ICU decodes: their pages declare them.
+    const auto declared = [](const char *label) {
+        return QByteArray("<meta charset=\"") + label + "\">\r\n";
+    };
+    const auto in = [](const char *label, const QString &text) {
+        QStringEncoder encoder(label);
+        return QByteArray(encoder.encode(text));
+    };
+    const QString russianLine = QStringLiteral("<a href=\"#p\">ссылка</a><span class=\"c\">русский текст</span>");
+    const QString russianItems = QStringLiteral("<li>пункт</li>\r\n");
+    // Mostly text of two bytes a character, as Japanese pages are.
+    const QString japaneseLine = QStringLiteral("<span class=\"c\">日本語の文章は漢字と仮名で書かれ、句読点も全角である。</span>");
+    const QString japaneseItems = QStringLiteral("<li>日本語の項目</li>\r\n");
     return {
         {"one-line", {}, QByteArray("<a href=\"#p\">link</a><span class=\"c\">text</span>")},
         {"short-lines", {}, QByteArray("<li>item</li>\r\n")},
@@ -58,6 +73,11 @@ QList<PageShape> shapes(const Workspace &ws)
         {"utf-8", {}, ws.utf8Page},
         {"utf-16le", QByteArray("\xFF\xFE", 2), le},
         {"utf-16be", QByteArray("\xFE\xFF", 2), be},
+        {"koi8-r-one-line", declared("koi8-r"), in("KOI8-R", russianLine)},
+        {"koi8-r-short-lines", declared("koi8-r"), in("KOI8-R", russianItems)},
+        {"shift_jis-one-line", declared("shift_jis"), in("Shift_JIS", japaneseLine)},
+        {"shift_jis-short-lines", declared("shift_jis"), in("Shift_JIS", japaneseItems)},
+        {"iso-2022-jp-short-lines", declared("iso-2022-jp"), in("ISO-2022-JP", japaneseItems)},
     };
 }
 
@@ -116,15 +136,35 @@ bool loaderRunning()
 void openMemoryFigure(const Workspace &ws)
 {
     const qint64 available = textfile::availableMemory();
+    // TARM_BENCH_SHAPES=koi8-r-one-line,nul measures only those.
+    const QStringList only = qEnvironmentVariable("TARM_BENCH_SHAPES").split(u',', Qt::SkipEmptyParts);
     for (const PageShape &shape : shapes(ws)) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(shape.name)))
+            continue;
         for (const qint64 mb : {64, 256, 1024}) {
             const QString name = QStringLiteral("open_memory_shapes/%1-%2mb").arg(QLatin1String(shape.name)).arg(mb);
             const QString path = QDir(ws.folder).filePath(QStringLiteral("shape.html"));
-            if (!writeShape(path, shape, mb << 20))
+            // Room for the page three times over, the machine being shared:
+            // told first by the least any page of the size takes, before
+            // the file is written or read to be estimated, then by the
+            // estimate itself.
+            const double least = double(mb) * pagememory::kLeastPeakPerByte;
+            const double freeMb = double(available) / (1 << 20);
+            if (least * 3 > freeMb) {
+                std::printf("%s skipped: a page of %lld MB needs at least %.0f MB, and %.0f MB are free\n",
+                            qPrintable(name), static_cast<long long>(mb), least, freeMb);
                 continue;
+            }
+            if (!shape.unit.isEmpty() && QStorageInfo(ws.folder).bytesAvailable() < 2 * (mb << 20)) {
+                std::printf("%s skipped: not enough free disk for the page\n", qPrintable(name));
+                continue;
+            }
+            if (!writeShape(path, shape, mb << 20)) {
+                QFile::remove(path);
+                continue;
+            }
             const double estimate = estimateMb(path);
-            // Room for the page three times over, the machine being shared.
-            if (estimate * 3 > double(available) / (1 << 20)) {
+            if (estimate * 3 > freeMb) {
                 std::printf("%s skipped: the estimate, %.0f MB, needs more memory than is free\n",
                             qPrintable(name), estimate);
                 QFile::remove(path);
