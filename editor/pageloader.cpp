@@ -24,6 +24,24 @@ void giveBackFreedMemory()
 #endif
 }
 
+// The heap's thresholds fixed before the first page is loaded. Left to
+// themselves they rise once a big block (a page's bytes) is freed, to
+// 32 MB for what is taken from the heap rather than mapped, and 64 MB for
+// what a heap keeps free at its end; a thread's heap keeps that end even
+// through malloc_trim, so a cancelled Open left some 30 MB behind for
+// good. Fixed, a block of 4 MB and more is mapped and unmapped as it goes,
+// and a heap gives back what lies free at its end beyond 4 MB.
+void fixHeapThresholds()
+{
+#ifdef __GLIBC__
+    static const bool fixed = [] {
+        constexpr int kThreshold = 4 << 20;
+        return mallopt(M_MMAP_THRESHOLD, kThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kThreshold) == 1;
+    }();
+    Q_UNUSED(fixed);
+#endif
+}
+
 } // namespace
 
 // Shared with the thread, which may outlive an abandoned loader's wait.
@@ -41,6 +59,7 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
                        std::optional<textcodec::Encoding> encoding, QObject *parent)
     : QObject(parent), m_state(std::make_shared<State>())
 {
+    fixHeapThresholds();
     m_state->path = path;
     m_state->encoding = encoding;
     m_state->beforeRead = std::move(beforeRead);

@@ -53,6 +53,19 @@ QByteArray newPage()
     return bytes;
 }
 
+// The process's resident memory, in kB.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 // The text the pane shows for the bytes: Windows-1251, lines joined by LF.
 QString textOf(const QByteArray &bytes)
 {
@@ -373,19 +386,48 @@ private Q_SLOTS:
         QCOMPARE(w->panelText(1), QStringLiteral("Изменен"));
     }
 
-    // "Отмена" at random moments of a real Open of a 30 MB page: the load
-    // stops and its thread goes, the old page takes the key typed just
-    // before, and the next Open comes in whole. The moments come from a
-    // seed, the same on every run unless TARM_SEED names another.
+    // "Отмена" or Escape at random moments of a real Open: the load stops
+    // and its thread goes, the memory it took is given back (the resident
+    // memory at most a tenth above what it was before Open), the old page
+    // takes the key typed just before, and the next Open comes in whole.
+    // How soon the load stops is the bench's open_cancel_latency. The
+    // moments come from a seed, the same on every run unless TARM_SEED
+    // names another.
+    void cancelAtRandomMoments_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Escape, 30 MB") << 30 << false;
+        QTest::newRow("Отмена, 30 MB") << 30 << true;
+        QTest::newRow("Escape, 100 MB") << 100 << false;
+        QTest::newRow("Отмена, 100 MB") << 100 << true;
+    }
     void cancelAtRandomMoments()
     {
+        QFETCH(int, megabytes);
+        QFETCH(bool, byButton);
+        if (megabytes > 50 && qEnvironmentVariableIsEmpty("TARM_BIG_FILES"))
+            QSKIP("the 100 MB page is opened by tst_pageopening_cancel, which reserves the processors it keeps busy");
         const quint32 seed = qEnvironmentVariableIsSet("TARM_SEED") ? quint32(qEnvironmentVariableIntValue("TARM_SEED"))
                                                                     : 20270103u;
         qInfo("seed %u (TARM_SEED repeats a run)", seed);
         QRandomGenerator random(seed);
         const QByteArray line("<p>a line of the page</p>\r\n");
         const QString path = m_dir->file(QStringLiteral("big.html"));
-        m_dir->write(QStringLiteral("big.html"), line.repeated(30'000'000 / line.size()));
+        const qsizetype lines = qsizetype(megabytes) * 1'000'000 / line.size();
+        m_dir->write(QStringLiteral("big.html"), line.repeated(lines));
+        {
+            // The process's first progress dialog brings in its code and
+            // images once, a few megabytes that no load leaves behind: a
+            // small page's Open shows it before memory is compared.
+            m_dir->write(QStringLiteral("small.html"), line);
+            ModalScript answers;
+            startOpen(m_dir->file(QStringLiteral("small.html")), answers);
+            QTRY_VERIFY(dialog() && dialog()->isVisible());
+            QTest::keyClick(dialog(), Qt::Key_Escape);
+            m_gate->release();
+            QTRY_VERIFY(qApp->findChildren<PageLoader *>().isEmpty());
+        }
         w->setOpeningPolicy({.waitedBytes = 0, .dialogMs = 0, .beforeRead = {}});
         int cancelled = 0;
         for (int round = 0; round < 8; ++round) {
@@ -393,13 +435,18 @@ private Q_SLOTS:
             trigger("Action2");
             const QString before = w->RichEdit1->document()->firstBlock().text();
             w->RichEdit1->moveCursor(QTextCursor::Start);
-            const int moment = int(random.bounded(700u));
+            // About as long as an Open of the page takes here.
+            const int moment = int(random.bounded(quint32(megabytes) * 25));
+            const qint64 residentBefore = residentKb();
             bool typedAndCancelled = false;
             QTimer::singleShot(moment, this, [&] {
                 if (!dialog())
                     return;
                 typeInto(QGuiApplication::focusWindow(), 'k');
-                QTest::keyClick(dialog(), Qt::Key_Escape);
+                if (byButton)
+                    QTest::mouseClick(dialog()->findChild<QPushButton *>(), Qt::LeftButton);
+                else
+                    QTest::keyClick(dialog(), Qt::Key_Escape);
                 typedAndCancelled = true;
             });
             {
@@ -415,6 +462,11 @@ private Q_SLOTS:
             }
             ++cancelled;
             QTRY_VERIFY(qApp->findChildren<PageLoader *>().isEmpty());
+            const qint64 residentAfter = residentKb();
+            QVERIFY2(residentAfter * 10 <= residentBefore * 11,
+                     qPrintable(QStringLiteral("%1 kB resident after the cancel, %2 kB before Open")
+                                    .arg(residentAfter)
+                                    .arg(residentBefore)));
             QTRY_COMPARE(w->RichEdit1->document()->firstBlock().text(), u'k' + before);
             QVERIFY(w->currentFileName().isEmpty());
         }
@@ -428,7 +480,7 @@ private Q_SLOTS:
             trigger("Action1");
         }
         QVERIFY(waitForOpen());
-        QCOMPARE(w->RichEdit1->document()->blockCount(), 30'000'000 / line.size());
+        QCOMPARE(w->RichEdit1->document()->blockCount(), lines);
     }
 };
 
