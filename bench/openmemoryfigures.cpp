@@ -194,7 +194,7 @@ void openCancelFigure(const Workspace &ws)
     const QList<double> n = childNumbers(ws, {QStringLiteral("open-cancel"), path, QStringLiteral("20260103"),
                                               QStringLiteral("12")});
     QFile::remove(path);
-    const bool ran = n.size() == 4 && n[3] > 0;
+    const bool ran = n.size() == 5 && n[3] > 0;
     const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
     report(QStringLiteral("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
            QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at random moments "
@@ -205,6 +205,11 @@ void openCancelFigure(const Workspace &ws)
                + failed);
     report(QStringLiteral("open_cancel_memory"), n.value(2), QStringLiteral("1.1"),
            QStringLiteral("resident memory after the cancel over before Open, at most") + failed);
+    report(QStringLiteral("open_cancel_stall"), n.value(4) / 50, QStringLiteral("1.0"),
+           QStringLiteral("the window's thread held at most %1 ms at a time from Escape to the load's end "
+                          "(against max_stall's 50 ms)")
+                   .arg(n.value(4), 0, 'f', 1)
+               + failed);
 }
 
 // --child open-memory PATH: the resident memory before Open, the peak and
@@ -225,8 +230,9 @@ int openMemoryChild(const QString &path, int argc, char **argv)
 // --child open-cancel PATH SEED COUNT: Escape on the progress dialog at
 // random moments of the Open of path (a whole Open first tells how long
 // one takes); the longest and the median time from Escape until the
-// loader is gone, the most resident memory after it over before Open, and
-// how many Opens were cancelled.
+// loader is gone, the most resident memory after it over before Open, how
+// many Opens were cancelled, and the longest the window's thread was held
+// at a time meanwhile.
 int openCancelChild(const QString &path, quint32 seed, int count, int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -240,6 +246,7 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
     QRandomGenerator random(seed);
     QList<double> latencies;
     double worstMemory = 0;
+    double longestStall = 0;
     for (int i = 0; i < count; ++i) {
         while (loaderRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
@@ -258,13 +265,20 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
         QElapsedTimer stop;
         stop.start();
         QTest::keyClick(dialog, Qt::Key_Escape);
-        while (loaderRunning())
+        // How long the window's thread is held at a time meanwhile: each
+        // turn of the loop is an event loop's turn.
+        qint64 turn = stop.nsecsElapsed();
+        while (loaderRunning()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const qint64 now = stop.nsecsElapsed();
+            longestStall = std::max(longestStall, double(now - turn) / 1e6);
+            turn = now;
+        }
         latencies << double(stop.nsecsElapsed()) / 1e6;
         worstMemory = std::max(worstMemory, residentMb() / before);
     }
     const double longest = latencies.isEmpty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("%f %f %f %d\n", longest, median(latencies), worstMemory, int(latencies.size()));
+    std::printf("%f %f %f %d %f\n", longest, median(latencies), worstMemory, int(latencies.size()), longestStall);
     stopProgram();
     return 0;
 }
