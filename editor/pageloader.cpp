@@ -1,6 +1,7 @@
 #include "editor/pageloader.h"
 
 #include "editor/pagefile.h"
+#include "platform/parallel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,9 +9,14 @@
 
 #include <atomic>
 #include <exception>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -42,6 +48,35 @@ void fixHeapThresholds()
 #endif
 }
 
+// A stopped load's text and what of it went into the document, let go
+// side by side: the system takes about 0.1 ms to take back each megabyte
+// on one thread, and a 256 MB page holds 512 MB of text in each. The
+// text's pages go back in parts on the pool's threads (the heap's own
+// header and the next block's lie outside the whole pages given back)
+// while the document empties on this one, where it lives.
+void dropBoth(QString &&text, panedocument::Incoming &incoming)
+{
+    std::thread other([dropped = std::move(text)]() mutable {
+#ifdef __linux__
+        const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+        const auto from = (quintptr(dropped.constData()) + pageSize - 1) / pageSize;
+        const auto to = (quintptr(dropped.constData() + dropped.size())) / pageSize;
+        if (to > from) {
+            const auto pages = qsizetype(to - from);
+            const qsizetype parts = std::min<qsizetype>(8, parallel::partsFor(pages * qsizetype(pageSize)));
+            parallel::forEachPart(parts, [&](qsizetype k) {
+                const quintptr first = from + quintptr(pages * k / parts);
+                const quintptr last = from + quintptr(pages * (k + 1) / parts);
+                madvise(reinterpret_cast<void *>(first * pageSize), (last - first) * pageSize, MADV_DONTNEED);
+            });
+        }
+#endif
+        dropped = QString();
+    });
+    incoming.empty();
+    other.join();
+}
+
 } // namespace
 
 // Shared with the thread, which may outlive an abandoned loader's wait.
@@ -71,10 +106,10 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
             if (state->beforeRead)
                 state->beforeRead();
             if (!stopped()) {
-                const pagefile::Page page = pagefile::read(state->path, stopped, state->encoding);
+                pagefile::Page page = pagefile::read(state->path, stopped, state->encoding);
                 state->loaded.detected = page.detected;
-                if (!stopped())
-                    incoming.fill(page.text, stopped);
+                if ((stopped() || !incoming.fill(page.text, stopped)) && !page.text.isEmpty())
+                    dropBoth(std::move(page.text), incoming);
             }
         } catch (...) {
             state->error = std::current_exception();

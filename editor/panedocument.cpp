@@ -88,6 +88,13 @@ bool Incoming::fill(const QString &text, const std::function<bool()> &stopped)
     return pagetext::fill(*m_document, text, stopped);
 }
 
+void Incoming::empty()
+{
+    m_onHome = QString();
+    m_fillOnHome = false;
+    m_document->clear();
+}
+
 void Incoming::sendHome()
 {
     if (m_document->thread() != m_home)

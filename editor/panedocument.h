@@ -41,6 +41,9 @@ public:
     // On that thread: the page's text (lines separated by '\n') in place of
     // the document's, with pagetext::fill; false when `stopped` ended it.
     bool fill(const QString &text, const std::function<bool()> &stopped = {});
+    // On that thread, for a page that is dropped: what went in goes there,
+    // not on the pane's thread, which it would hold up.
+    void empty();
     // On that thread, filled or not: the document back to the pane's.
     void sendHome();
 
