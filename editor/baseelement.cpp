@@ -92,8 +92,10 @@ qsizetype skipTo(const char16_t *text, qsizetype i, qsizetype n, char16_t c)
 
 // Each state reads from i on and returns where it stopped. An ordinary tag
 // goes from one state to the next by a call, without a new turn of feed's
-// loop: the turns cost more than the reading.
-qsizetype PlaceFinder::readText(const char16_t *text, qsizetype i, qsizetype n)
+// loop: the turns cost more than the reading. The four states it goes
+// through are inlined into feed(): as calls of their own they made the
+// search a fifth dearer in instructions (preview_20mb).
+Q_ALWAYS_INLINE qsizetype PlaceFinder::readText(const char16_t *text, qsizetype i, qsizetype n)
 {
     if (text[i] != u'<') {
         if (m_leading && (isBlank(text[i]) || (text[i] == 0xFEFF && m_offset + i == 0)))
@@ -107,7 +109,7 @@ qsizetype PlaceFinder::readText(const char16_t *text, qsizetype i, qsizetype n)
     return ++i == n ? i : readTagOpen(text, i, n);
 }
 
-qsizetype PlaceFinder::readTagOpen(const char16_t *text, qsizetype i, qsizetype n)
+Q_ALWAYS_INLINE qsizetype PlaceFinder::readTagOpen(const char16_t *text, qsizetype i, qsizetype n)
 {
     const char16_t c = text[i];
     if (isAsciiLetter(c)) {
@@ -135,7 +137,7 @@ qsizetype PlaceFinder::readTagOpen(const char16_t *text, qsizetype i, qsizetype 
     return i;
 }
 
-qsizetype PlaceFinder::readTagName(const char16_t *text, qsizetype i, qsizetype n)
+Q_ALWAYS_INLINE qsizetype PlaceFinder::readTagName(const char16_t *text, qsizetype i, qsizetype n)
 {
     for (; i < n; ++i) {
         const char16_t c = text[i];
@@ -152,7 +154,7 @@ qsizetype PlaceFinder::readTagName(const char16_t *text, qsizetype i, qsizetype 
 }
 
 // Among the attributes and in a quoted value, up to the tag's ">".
-qsizetype PlaceFinder::readAttributes(const char16_t *text, qsizetype i, qsizetype n)
+Q_ALWAYS_INLINE qsizetype PlaceFinder::readAttributes(const char16_t *text, qsizetype i, qsizetype n)
 {
     while (i < n) {
         if (m_state == State::Quoted) {

@@ -66,12 +66,13 @@ private:
     };
     enum class Tag { Other, Head, Html, Base };
 
-    // One function per state (see baseelement.cpp).
-    qsizetype readText(const char16_t *text, qsizetype i, qsizetype n);
-    qsizetype readTagOpen(const char16_t *text, qsizetype i, qsizetype n);
+    // One function per state (see baseelement.cpp). The four an ordinary
+    // tag goes through are inline, in feed()'s one loop.
+    inline qsizetype readText(const char16_t *text, qsizetype i, qsizetype n);
+    inline qsizetype readTagOpen(const char16_t *text, qsizetype i, qsizetype n);
     qsizetype readEndTagOpen(const char16_t *text, qsizetype i, qsizetype n);
-    qsizetype readTagName(const char16_t *text, qsizetype i, qsizetype n);
-    qsizetype readAttributes(const char16_t *text, qsizetype i, qsizetype n);
+    inline qsizetype readTagName(const char16_t *text, qsizetype i, qsizetype n);
+    inline qsizetype readAttributes(const char16_t *text, qsizetype i, qsizetype n);
     qsizetype readBang(const char16_t *text, qsizetype i, qsizetype n);
     qsizetype readBangDash(const char16_t *text, qsizetype i, qsizetype n);
     qsizetype readDeclaration(const char16_t *text, qsizetype i, qsizetype n);
