@@ -9,8 +9,8 @@
 #include "platform/shellopen.h"
 #include "platform/textfile.h"
 
-ScriptActionsDialog::ScriptActionsDialog(const QString &dataDir)
-    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_dataDir(dataDir)
+ScriptActionsDialog::ScriptActionsDialog(const QString &dataDir, shellopen::Opener open)
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_dataDir(dataDir), m_open(std::move(open))
 {
     windows::setUpFixed(this, "Form5", QStringLiteral("Новое Действие"), QSize(554, 402));
     move(224, 156);
@@ -96,7 +96,7 @@ void ScriptActionsDialog::openSamplePage()
 {
     guarded([&] {
         const QString page = m_recordedEntry < 0 ? QString() : catalogue::action(m_recordedEntry).samplePage;
-        shellopen::open(datapaths::samplePage(m_dataDir, page));
+        m_open(datapaths::samplePage(m_dataDir, page));
     });
 }
 

@@ -3,6 +3,7 @@
 // code of the chosen one in three boxes to copy from, and a link to its
 // sample page.
 
+#include "platform/shellopen.h"
 #include "ui/lazyform.h"
 
 #include <QString>
@@ -20,7 +21,8 @@ class ScriptActionsDialog : public LazyForm {
 public:
     // dataDir: where the action files and samples are, for the dialog's
     // whole life, even if the process's current directory moves later.
-    explicit ScriptActionsDialog(const QString &dataDir);
+    // open: hands the sample pages to the desktop.
+    ScriptActionsDialog(const QString &dataDir, shellopen::Opener open);
     ~ScriptActionsDialog() override;
 
 public Q_SLOTS:
@@ -42,6 +44,7 @@ private:
     // The last entry whose files all loaded, -1 before the first.
     int m_recordedEntry = -1;
     QString m_dataDir;
+    shellopen::Opener m_open;
     // The list's current row when the mouse button went down on the list.
     int m_rowBeforePress = -1;
 };

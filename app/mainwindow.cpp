@@ -26,7 +26,6 @@
 #include "platform/datapaths.h"
 #include "platform/inifile.h"
 #include "platform/recentfiles.h"
-#include "platform/shellopen.h"
 #include "platform/usersettings.h"
 #include "recovery/recovery.h"
 #include "snippets/snippetstore.h"
@@ -84,8 +83,8 @@ QStringList formatTexts()
 
 } // namespace
 
-MainWindow::MainWindow(const QString &dataDir)
-    : ui(std::make_unique<Ui::MainWindow>()), m_dataDir(dataDir)
+MainWindow::MainWindow(const QString &dataDir, shellopen::Opener open)
+    : ui(std::make_unique<Ui::MainWindow>()), m_dataDir(dataDir), m_open(std::move(open))
 {
     // Before the pane is made: a screen reader reads it as the user has it.
     paneaccessible::install();
@@ -105,7 +104,7 @@ MainWindow::MainWindow(const QString &dataDir)
     new MatchingPairs(RichEdit1, [this] { return m_page->fileName(); });
     // Idle until the first Ctrl+F5.
     m_livePreview = new LivePreview(
-        RichEdit1, [this] { return LivePreview::Page{m_page->fileName(), m_page->format(), m_dataDir}; }, this);
+        RichEdit1, [this] { return LivePreview::Page{m_page->fileName(), m_page->format(), m_dataDir}; }, m_open, this);
     setUpToolBar();
     setUpStatusBar();
     setUpPane();
@@ -129,8 +128,8 @@ MainWindow::MainWindow(const QString &dataDir)
 
     m_snippetStore = std::make_unique<SnippetStore>(RichEdit1);
     m_metadataDialog = std::make_unique<MetadataDialog>(m_dataDir);
-    m_styleSheetDialog = std::make_unique<StyleSheetDialog>();
-    m_scriptActionsDialog = std::make_unique<ScriptActionsDialog>(m_dataDir);
+    m_styleSheetDialog = std::make_unique<StyleSheetDialog>(m_open);
+    m_scriptActionsDialog = std::make_unique<ScriptActionsDialog>(m_dataDir, m_open);
     m_aboutBox = std::make_unique<AboutBox>();
 }
 
@@ -441,7 +440,7 @@ void MainWindow::goToLine()
 
 void MainWindow::showHelp()
 {
-    guarded([&] { shellopen::open(datapaths::helpPage(m_dataDir)); });
+    guarded([&] { m_open(datapaths::helpPage(m_dataDir)); });
 }
 
 void MainWindow::showMetadataDialog() { windows::bringToFront(m_metadataDialog.get()); }
@@ -649,7 +648,7 @@ void MainWindow::preview()
     guarded([&] {
         const QString path = datapaths::previewFile(m_dataDir);
         previewcopy::write(path, *RichEdit1->document(), m_page->fileName(), m_page->format());
-        shellopen::open(path);
+        m_open(path);
     });
 }
 

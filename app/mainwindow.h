@@ -6,6 +6,7 @@
 
 #include "platform/encodings.h"
 #include "platform/fileidentity.h"
+#include "platform/shellopen.h"
 
 #include <QMainWindow>
 
@@ -43,7 +44,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // dataDir: where the program's own files are, as start-up found it.
-    explicit MainWindow(const QString &dataDir);
+    // open: hands the pages the windows show (Preview, Help, the
+    // demonstrations, the live preview) to the desktop; shellopen::open in
+    // the program.
+    MainWindow(const QString &dataDir, shellopen::Opener open);
     ~MainWindow() override;
 
     EditorPane *RichEdit1 = nullptr;
@@ -160,6 +164,7 @@ private:
     QLabel *m_panels[4] = {};
     QString m_panelTexts[4];   // whole, where a panel shows them cut
     QString m_dataDir;
+    shellopen::Opener m_open;
     std::unique_ptr<PageDocument> m_page;   // the page's file
     Recovery *m_recovery = nullptr;
     std::unique_ptr<PageOpening> m_opening;   // an Open under way

@@ -79,7 +79,7 @@ int run(int argc, char **argv)
     }
 
     const QString recovered = prepare();
-    MainWindow window(datapaths::current());
+    MainWindow window(datapaths::current(), shellopen::open);
     window.setPanelText(0, recovered);
     window.show();
     window.offerRecovery();

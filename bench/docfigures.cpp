@@ -7,7 +7,6 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "platform/atomicfile.h"
-#include "platform/shellopen.h"
 #include "platform/textcodec.h"
 
 #include <QDir>
@@ -170,14 +169,12 @@ void previewFigure(const Workspace &ws)
     // in parts as the writer encodes it, and has a tag to follow every few
     // characters. No browser is started.
     showInProgram(ws.pagePath);
-    shellopen::setHandlerForTests([](const QString &) {});
     const QString copyPath = QDir(ws.folder).filePath(QStringLiteral("_tmf/temp.html"));
     QDir(ws.folder).mkpath(QStringLiteral("_tmf"));
     const Side program{[] { atomicfile::waitUntilOnDisk(); },
                        [] { mainWindow()->control<QAction>(QStringLiteral("Action4"))->trigger(); }};
     const Side floor{[] { atomicfile::waitUntilOnDisk(); }, [] { saveInProgram(); }};
     const Medians m = timePair(15, program, floor);
-    shellopen::setHandlerForTests({});
     QFile copy(copyPath);
     const QByteArray element = "<base href=\"" + QUrl::fromLocalFile(ws.pagePath).toEncoded() + "\">";
     const bool same = copy.open(QIODevice::ReadOnly) && copy.readAll() == element + ws.page;

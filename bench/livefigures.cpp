@@ -13,7 +13,6 @@
 #include "livepreview/livepreview.h"
 #include "livepreview/liveserver.h"
 #include "pagecheck/checklist.h"
-#include "platform/shellopen.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,12 +31,10 @@ namespace bench {
 
 namespace {
 
-// Ctrl+F5 with the browser's start answered here: the server runs.
+// Ctrl+F5, the bench's window starting no browser: the server runs.
 LivePreview *startLive()
 {
-    shellopen::setHandlerForTests([](const QString &) {});
     mainWindow()->control<QAction>(QStringLiteral("LivePreview"))->trigger();
-    shellopen::setHandlerForTests({});
     return mainWindow()->livePreview();
 }
 

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "platform/cp1251.h"
 #include "platform/datapaths.h"
+#include "platform/shellopen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,7 +103,7 @@ int startupChild(bool program, const QString &size, int argc, char **argv)
     if (program) {
         // What the program's start does, up to the first paint of its pane.
         startup::prepare();
-        MainWindow window(datapaths::current());
+        MainWindow window(datapaths::current(), shellopen::open);
         window.show();
         window.offerRecovery();
         waitUntilPainted(window.RichEdit1->viewport());

@@ -37,7 +37,8 @@ MainWindow *mainWindow()
 void startProgram()
 {
     startup::prepare();
-    window = std::make_unique<MainWindow>(datapaths::current());
+    // Pages the figures show (Preview, the live preview) go nowhere.
+    window = std::make_unique<MainWindow>(datapaths::current(), [](const QString &) {});
     mainWindow()->show();
     if (!QTest::qWaitForWindowExposed(mainWindow()))
         qWarning("the main window was never shown");

@@ -53,8 +53,8 @@ const char kScript[] = R"(<script>(function () {
 
 } // namespace
 
-LivePreview::LivePreview(QPlainTextEdit *pane, std::function<Page()> page, QObject *parent)
-    : QObject(parent), m_pane(pane), m_page(std::move(page))
+LivePreview::LivePreview(QPlainTextEdit *pane, std::function<Page()> page, shellopen::Opener open, QObject *parent)
+    : QObject(parent), m_pane(pane), m_page(std::move(page)), m_open(std::move(open))
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
@@ -105,7 +105,7 @@ void LivePreview::show()
     m_quiet.stop();
     send();
     writeEntryFile(m_server->newEntry());
-    shellopen::open(entryFile());
+    m_open(entryFile());
 }
 
 void LivePreview::pageReplaced()

@@ -5,6 +5,7 @@
 // never sooner than 100 ms after the text before it; New and Open send the
 // new page at once, and the browser goes to it.
 
+#include "platform/shellopen.h"
 #include "platform/textcodec.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,8 @@ public:
         textcodec::Format format;
         QString dataDir;
     };
-    LivePreview(QPlainTextEdit *pane, std::function<Page()> page, QObject *parent = nullptr);
+    // open: hands the browser's entry file to the desktop.
+    LivePreview(QPlainTextEdit *pane, std::function<Page()> page, shellopen::Opener open, QObject *parent = nullptr);
     ~LivePreview() override;
 
     // Ctrl+F5: starts the server the first time, serves the page and opens
@@ -62,6 +64,7 @@ private:
 
     QPlainTextEdit *m_pane;
     std::function<Page()> m_page;
+    shellopen::Opener m_open;
     LiveServer *m_server = nullptr;   // a child
     QTimer m_quiet;      // 150 ms after the last edit
     QElapsedTimer m_sinceSent;

@@ -18,7 +18,6 @@
 
 namespace {
 
-std::function<void(const QString &)> g_testHandler;
 std::function<void(const tarm::Error &)> g_lateFailure;
 
 void reportLate(const tarm::Error &error)
@@ -99,11 +98,6 @@ void startDefaultHandler(const QString &path)
 
 namespace shellopen {
 
-void setHandlerForTests(std::function<void(const QString &)> handler)
-{
-    g_testHandler = std::move(handler);
-}
-
 void setLateFailureHandler(std::function<void(const tarm::Error &)> handler)
 {
     g_lateFailure = std::move(handler);
@@ -118,10 +112,6 @@ QByteArray fileUrl(const QString &path)
 
 void open(const QString &path)
 {
-    if (g_testHandler) {
-        g_testHandler(path);
-        return;
-    }
 #ifdef Q_OS_WIN
     ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(path.utf16()), L"", nullptr, SW_SHOWDEFAULT);
 #else

@@ -30,7 +30,9 @@ QByteArray fileUrl(const QString &path);
 // they are only logged.
 void setLateFailureHandler(std::function<void(const tarm::Error &)> handler);
 
-// Tests answer in place of the desktop: while set, open() only calls it.
-void setHandlerForTests(std::function<void(const QString &)> handler);
+// What hands a path to the desktop: open() in the program. The windows
+// that show pages are given one, so that a test stands in for the desktop
+// without a switch in here.
+using Opener = std::function<void(const QString &path)>;
 
 } // namespace shellopen

@@ -56,8 +56,8 @@ QString decorationValue(const QString &item)
 
 } // namespace
 
-StyleSheetDialog::StyleSheetDialog()
-    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+StyleSheetDialog::StyleSheetDialog(shellopen::Opener open)
+    : LazyForm(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_open(std::move(open))
 {
     windows::setUpFixed(this, "Form4", QStringLiteral("Редактор файлов CSS"), QSize(420, 307));
     windows::centreOnDesktop(this);
@@ -120,7 +120,7 @@ void StyleSheetDialog::showDemonstration()
         const QString dataDir = datapaths::current();
         m_targetPath = datapaths::styleWorkFile(dataDir);
         writeStyleSheet();
-        shellopen::open(datapaths::styleDemoPage(dataDir));
+        m_open(datapaths::styleDemoPage(dataDir));
     });
 }
 

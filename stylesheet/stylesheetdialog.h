@@ -3,6 +3,7 @@
 // as a small style sheet to a file the user names ("OK") or to the work file
 // that the demonstration page shows ("Демонстрация").
 
+#include "platform/shellopen.h"
 #include "ui/lazyform.h"
 #include "stylesheet/cssgen.h"
 
@@ -21,7 +22,8 @@ class StyleSheetDialog;
 class StyleSheetDialog : public LazyForm {
     Q_OBJECT
 public:
-    StyleSheetDialog();
+    // open: hands the demonstration page to the desktop.
+    explicit StyleSheetDialog(shellopen::Opener open);
     ~StyleSheetDialog() override;
 
     QFileDialog *SaveDialog1 = nullptr;
@@ -60,6 +62,7 @@ private:
     cssgen::Block block(int tab);
 
     std::unique_ptr<Ui::StyleSheetDialog> ui;
+    shellopen::Opener m_open;
     std::array<TabControls, cssgen::blockCount> m_tabs{};
     // Where writeStyleSheet writes: the name last confirmed in the save dialog or the
     // demonstration's work file, whichever came last; empty until then.

@@ -113,6 +113,7 @@ private Q_SLOTS:
         }
         ModalScript answers;
         answers.then(pressButton(QStringLiteral("OK")));
+        RealDesktop desktop;
         trigger("Action4");
         const QString work = m_dir->file(QStringLiteral("_tmf/temp.html"));
         QTRY_COMPARE_WITH_TIMEOUT(answers.shown(),

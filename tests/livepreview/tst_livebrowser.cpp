@@ -4,7 +4,6 @@
 // reader had scrolled to.
 
 #include "livepreview/livepreview.h"
-#include "platform/shellopen.h"
 #include "support/testsupport.h"
 
 #include <QPlainTextEdit>
@@ -31,11 +30,11 @@ private Q_SLOTS:
         text += QStringLiteral("</body></html>\n");
         QPlainTextEdit pane;
         pane.setPlainText(text);
-        LivePreview live(&pane, [&] { return LivePreview::Page{pagePath, {}, site.path()}; });
         QStringList opened;
-        shellopen::setHandlerForTests([&](const QString &path) { opened << path; });
+        LivePreview live(
+            &pane, [&] { return LivePreview::Page{pagePath, {}, site.path()}; },
+            [&](const QString &path) { opened << path; });
         live.show();
-        shellopen::setHandlerForTests({});
         QCOMPARE(opened, QStringList{LivePreview::entryFile()});
 
         QProcess browser;

@@ -5,7 +5,6 @@
 #include "livepreview/liveserver.h"
 #include "livepreview/servedtree.h"
 #include "livetestclient.h"
-#include "platform/shellopen.h"
 #include "support/testsupport.h"
 
 #include <QNetworkAccessManager>
@@ -63,16 +62,15 @@ private Q_SLOTS:
         QVERIFY(QFile::link(home(QStringLiteral("private.html")), home(QStringLiteral("sites/shop/out.html"))));
         QVERIFY(QFile::link(home(QStringLiteral("sites/.secret.html")), home(QStringLiteral("sites/shop/in-hidden.html"))));
         QVERIFY(QFile::link(home(QStringLiteral("sites/shop/style.css")), home(QStringLiteral("sites/shop/same.css"))));
-        shellopen::setHandlerForTests([this](const QString &path) { m_opened << path; });
     }
-    void cleanupTestCase() { shellopen::setHandlerForTests({}); }
 
     void init()
     {
         m_pane = std::make_unique<QPlainTextEdit>();
         m_pane->setPlainText(QStringLiteral("<p>в пане</p>"));
         m_shown = {m_page, {}, home(QStringLiteral("data"))};
-        m_live = std::make_unique<LivePreview>(m_pane.get(), [this] { return m_shown; });
+        m_live = std::make_unique<LivePreview>(m_pane.get(), [this] { return m_shown; },
+                                               [this](const QString &path) { m_opened << path; });
         m_opened.clear();
         m_live->show();
         QCOMPARE(m_opened, QStringList{LivePreview::entryFile()});

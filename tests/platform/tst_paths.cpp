@@ -137,15 +137,6 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("Не удалось открыть %1: не найдена программа для просмотра страниц.")
                             .arg(dir.file(QStringLiteral("page.html"))));
     }
-
-    void testHandlerStandsIn()
-    {
-        QStringList seen;
-        shellopen::setHandlerForTests([&](const QString &p) { seen << p; });
-        shellopen::open(QStringLiteral("/x/y.html"));
-        shellopen::setHandlerForTests({});
-        QCOMPARE(seen, QStringList{QStringLiteral("/x/y.html")});
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPaths)

@@ -84,12 +84,30 @@ bool DataDir::exists(const QString &relative) const
 
 static MainWindow *liveWindow = nullptr;
 
+namespace {
+
+QList<QStringList *> recorders;
+int realDesktops = 0;
+
+// Where the Program's windows hand their pages (see Program).
+void handToDesktop(const QString &path)
+{
+    if (realDesktops > 0) {
+        shellopen::open(path);
+        return;
+    }
+    for (QStringList *paths : std::as_const(recorders))
+        *paths << path;
+}
+
+} // namespace
+
 Program::Program()
 {
     // The program's executable is "tarm", which names the error box.
     QCoreApplication::setApplicationName(QStringLiteral("tarm"));
     const QString recovered = startup::prepare();
-    m_window = std::make_unique<MainWindow>(datapaths::current());
+    m_window = std::make_unique<MainWindow>(datapaths::current(), handToDesktop);
     m_window->setPanelText(0, recovered);
     liveWindow = m_window.get();
 }
@@ -279,12 +297,22 @@ ModalScript::Answer cancel()
 
 OpenRecorder::OpenRecorder()
 {
-    shellopen::setHandlerForTests([this](const QString &path) { m_paths << path; });
+    recorders << &m_paths;
 }
 
 OpenRecorder::~OpenRecorder()
 {
-    shellopen::setHandlerForTests({});
+    recorders.removeOne(&m_paths);
+}
+
+RealDesktop::RealDesktop()
+{
+    ++realDesktops;
+}
+
+RealDesktop::~RealDesktop()
+{
+    --realDesktops;
 }
 
 QImage noisyImage(int width, int height, QImage::Format format, quint32 seed)

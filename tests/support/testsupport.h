@@ -2,7 +2,7 @@
 // What the tests share: a temporary data directory as the current
 // directory, the six forms created as start-up creates them, scripted
 // answers to modal dialogs, and a recorder in place of the desktop's file
-// handler.
+// handler (the desktop itself is one of the test's own: owndesktop.h).
 
 #include <QByteArray>
 #include <QDialog>
@@ -43,7 +43,9 @@ private:
 QString sourceDir();
 
 // The program's windows as start-up makes them: the main window, which
-// makes the others, in the current directory as its data directory.
+// makes the others, in the current directory as its data directory. What
+// they hand to the desktop goes to the OpenRecorders alive and is started
+// nowhere, unless a RealDesktop is alive.
 class Program {
 public:
     Program();
@@ -135,15 +137,27 @@ void whenModalAppears(std::function<void(QWidget *)> answer);
 // Types a name into a real file dialog's name field and presses Enter.
 void typeIntoFileDialog(QWidget *dialog, const QString &name);
 
-// Records the paths handed to the desktop's file handler.
+// Records the paths the Program's windows hand to the desktop while it is
+// alive.
 class OpenRecorder {
 public:
     OpenRecorder();
     ~OpenRecorder();
+    Q_DISABLE_COPY(OpenRecorder)
     const QStringList &paths() const { return m_paths; }
 
 private:
     QStringList m_paths;
+};
+
+// While alive, the Program's windows hand their pages to the real desktop
+// (shellopen::open), for the tests of what the user sees when nothing can
+// show a page.
+class RealDesktop {
+public:
+    RealDesktop();
+    ~RealDesktop();
+    Q_DISABLE_COPY(RealDesktop)
 };
 
 // A picture of random pixels (it compresses badly, so it is large on the
