@@ -2,6 +2,8 @@
 // The figures, each printed as one line (see measure.h).
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -88,6 +90,11 @@ void journalStallFigure(const Workspace &ws);
 // page, beside a count from the top.
 void caretCost(const Workspace &ws, QPlainTextEdit *bare);
 
+// Runs the program in the run's folder with the variables (NAME=value)
+// added; the numbers it prints on its one line, none when it failed.
+QList<double> numbersOf(const Workspace &ws, const QString &program, const QStringList &arguments,
+                        const QStringList &environment = {});
+
 // In fresh processes: this program run again with --child.
 void startupFigure(const Workspace &ws);
 void rssFigure(const Workspace &ws);
@@ -96,6 +103,15 @@ void rssFigure(const Workspace &ws);
 // text's size.
 void openBigFigure(const Workspace &ws);
 int runChild(int argc, char **argv);
+
+// The 200 MB page: the longest stall and the memory of a change of the
+// pane's width, and the longest stall as New or Open replaces it; Open of
+// the 20 MB page with a screen reader's bus beside without one (see
+// bigpagefigures.cpp). The child's mode, or -1 when it is not one of these.
+void resizeBigFigure(const Workspace &ws);
+void swapBigFigure(const Workspace &ws);
+void openAccessibleFigure(const Workspace &ws);
+int bigPageChild(const QString &mode, int argc, char **argv);
 
 // Open's peak memory beside its estimate, by the shape of the page, and
 // Cancel of a 256 MB Open at random moments (see openmemoryfigures.cpp).

@@ -13,7 +13,9 @@
 //                                replace_all_20mb, find_typing_stall,
 //                                line_numbers, open_20mb_idle,
 //                                replace_all_20mb_idle, live_update_20mb,
-//                                live_typing_stall, check_20mb)
+//                                live_typing_stall, check_20mb,
+//                                resize_200mb, swap_200mb_stall,
+//                                open_20mb_accessible)
 //                                or by a figure of a group: decode_cp1251,
 //                                detect_20mb, open_20mb_koi8r and so on
 //   tarm_bench --caret-cost      the caret position text's cost by line
@@ -93,6 +95,9 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"live_update_20mb", [&] { liveUpdateFigure(ws); }},
         {"live_typing_stall", [&] { liveTypingStallFigure(ws); }},
         {"check_20mb", [&] { checkFigure(ws); }},
+        {"resize_200mb", [&] { resizeBigFigure(ws); }},
+        {"swap_200mb_stall", [&] { swapBigFigure(ws); }},
+        {"open_20mb_accessible", [&] { openAccessibleFigure(ws); }},
     };
     // The groups' figures, asked for by name, run their group: a name
     // that selects nothing would print nothing.

@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -110,16 +109,7 @@ double estimateMb(const QString &path)
 
 QList<double> childNumbers(const Workspace &ws, const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(ws.folder);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return {};
-    QList<double> numbers;
-    for (const QByteArray &word : process.readAllStandardOutput().simplified().split(' '))
-        numbers << word.toDouble();
-    return numbers;
+    return numbersOf(ws, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
 }
 
 // A cancelled loader goes once its thread has ended, deleted later: from

@@ -29,21 +29,9 @@ namespace bench {
 
 namespace {
 
-// Runs this program as a child in the run's folder; the numbers it prints
-// on its one line (none when it failed).
 QList<double> childNumbers(const Workspace &ws, const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(ws.folder);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-                  QStringList{QStringLiteral("--child")} + arguments);
-    if (!process.waitForFinished(300000) || process.exitCode() != 0)
-        return {};
-    QList<double> numbers;
-    for (const QByteArray &word : process.readAllStandardOutput().simplified().split(' '))
-        numbers << word.toDouble();
-    return numbers;
+    return numbersOf(ws, QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
 }
 
 // Runs this program as a child in the run's folder; its one number.
@@ -191,6 +179,25 @@ int openBigChild(bool program, const QString &path, const QString &size, int arg
 
 } // namespace
 
+QList<double> numbersOf(const Workspace &ws, const QString &program, const QStringList &arguments,
+                        const QStringList &environment)
+{
+    QProcess process;
+    process.setWorkingDirectory(ws.folder);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString &pair : environment)
+        variables.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    process.setProcessEnvironment(variables);
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return {};
+    QList<double> numbers;
+    for (const QByteArray &word : process.readAllStandardOutput().simplified().split(' '))
+        numbers << word.toDouble();
+    return numbers;
+}
+
 void openBigFigure(const Workspace &ws)
 {
     // Ten times the 20 MB page: 2,000,000 lines.
@@ -258,6 +265,8 @@ int runChild(int argc, char **argv)
         return openMemoryChild(first, argc, argv);
     if (mode == u"open-cancel")
         return openCancelChild(first, second.toUInt(), argc > 5 ? QString::fromLocal8Bit(argv[5]).toInt() : 10, argc, argv);
+    if (const int status = bigPageChild(mode, argc, argv); status >= 0)
+        return status;
     std::fprintf(stderr, "unknown child %s\n", argv[2]);
     return 2;
 }
