@@ -7,7 +7,8 @@
 // answers the running total above any block in logarithmic time
 // (QTextBlock::firstLineNumber), keeping it through every edit. The pane
 // sets the true number only for the blocks it lays out to show; the others
-// count as one line, and a width change sets them all back to one. So this
+// count as one line, and a width change leaves them as they were (see
+// toolkitprivate::followPaneWidth). So this
 // class counts the rest while the program is idle, in short slices, and
 // writes the numbers into the document. It counts with a layout of its own
 // that it drops at once: the pane keeps a layout for every block it has laid

@@ -2,6 +2,7 @@
 
 #include "editor/pagetext/pagetext.h"
 #include "editor/linenumbergutter.h"
+#include "ui/toolkitprivate.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,7 +50,15 @@ void EditorPane::placeLineNumbers()
 
 void EditorPane::resizeEvent(QResizeEvent *event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    // A new width is taken without the toolkit's relayout of every block
+    // (see toolkitprivate::followPaneWidth); the toolkit then sees a
+    // change of height alone, and sets its scroll bars.
+    if (event->oldSize().width() != event->size().width() && toolkitprivate::followPaneWidth(*this)) {
+        QResizeEvent heightAlone(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&heightAlone);
+    } else {
+        QPlainTextEdit::resizeEvent(event);
+    }
     placeLineNumbers();
 }
 

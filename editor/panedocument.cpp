@@ -1,6 +1,7 @@
 #include "editor/panedocument.h"
 
 #include "editor/pagetext/pagetext.h"
+#include "ui/toolkitprivate.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -114,10 +115,10 @@ void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming)
     document->setParent(&pane);
     pane.setDocument(document);
     // The hidden view goes, and the layout has no view laid out but the
-    // pane's; a pane that changed its width meanwhile lays the page out.
+    // pane's; a pane that changed its width meanwhile takes the new width.
     const int width = incoming->m_width;
     incoming.reset();
-    if (pane.viewport()->width() != width)
+    if (pane.viewport()->width() != width && !toolkitprivate::followPaneWidth(pane))
         pane.setDocument(document);
     // Laying out would have had it painted; the new page is painted all
     // the same.

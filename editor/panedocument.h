@@ -27,8 +27,9 @@ namespace panedocument {
 // stall of the interface thread and a peak of memory far over that
 // figure's open_200mb_stall and open_200mb_memory. So a hidden view at the
 // pane's width takes the document while it is still empty, and goes once
-// the pane has it: the pane then lays out only what it shows, and a later
-// change of its width lays the page out as ever.
+// the pane has it: the pane then lays out only what it shows. A change of
+// its width meanwhile, or later, clears only the blocks laid out (see
+// toolkitprivate::followPaneWidth).
 class Incoming {
 public:
     explicit Incoming(QPlainTextEdit &pane);

@@ -1,6 +1,13 @@
 #include "ui/toolkitprivate.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <private/qabstracttextdocumentlayout_p.h>
 #include <private/qguiapplication_p.h>
+#include <private/qplaintextedit_p.h>
 #include <private/qtextengine_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -33,6 +40,61 @@ void deliverKeyNow(QWindow *window, const SystemKey &key)
                                                    key.scanCode, key.virtualKey, key.nativeModifiers, key.text,
                                                    key.autoRepeat, key.count);
     QWindowSystemInterface::setSynchronousWindowSystemEvents(wasSynchronous);
+}
+
+namespace {
+
+// The private part of Qt 6.4's QPlainTextDocumentLayout, which its header
+// does not declare: the members in their order. followPaneWidth() checks
+// three of them against what the public interface says before it believes
+// the rest.
+struct PlainLayoutPrivate : QAbstractTextDocumentLayoutPrivate {
+    qreal width;
+    qreal maximumWidth;
+    int maximumWidthBlockNumber;
+    int blockCount;
+    QPlainTextEditPrivate *mainViewPrivate;
+    bool blockUpdate;
+    bool blockDocumentSizeChanged;
+    int cursorWidth;
+    int textLayoutFlags;
+};
+
+} // namespace
+
+bool followPaneWidth(QPlainTextEdit &pane)
+{
+    QTextDocument *document = pane.document();
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
+    if (!layout)
+        return false;
+    auto *view = static_cast<QPlainTextEditPrivate *>(QObjectPrivate::get(&pane));
+    auto *d = static_cast<PlainLayoutPrivate *>(QObjectPrivate::get(layout));
+    // A cursor width out of the ordinary tells this layout from a layout
+    // whose members lie elsewhere.
+    const int cursorWidth = layout->cursorWidth();
+    layout->setCursorWidth(cursorWidth + 7);
+    const bool known = d->cursorWidth == cursorWidth + 7 && d->blockCount == document->blockCount()
+        && (d->mainViewPrivate == view || d->mainViewPrivate == nullptr) && view->documentLayoutPtr == layout;
+    layout->setCursorWidth(cursorWidth);
+    if (!known)
+        return false;
+    d->mainViewPrivate = view;
+    const qreal width = pane.viewport()->width();
+    if (d->width == width)
+        return true;
+    d->width = d->maximumWidth = width;
+    // The widest block is not known any more. Left as it was, the next
+    // layout of that block, narrower than the new width, would have the
+    // layout measure every block of the page for the widest, giving each
+    // a layout object: what the toolkit's own relayout does too.
+    d->maximumWidthBlockNumber = -1;
+    // Clearing gives no block a layout object it did not have: 45 ms for
+    // 2,000,000 blocks on a busy machine.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.clearLayout();
+    Q_EMIT layout->update();
+    return true;
 }
 
 } // namespace toolkitprivate

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 class QAccessibleEvent;
+class QPlainTextEdit;
 class QWindow;
 
 namespace toolkitprivate {
@@ -41,5 +42,17 @@ struct SystemKey {
 // layout's Latin keys for them and the key press itself are then what they
 // would have been.
 void deliverKeyNow(QWindow *window, const SystemKey &key);
+
+// Has the pane's plain text layout lay its blocks out at the width of the
+// pane's viewport from now on, as a change of the pane's width does, but
+// without the toolkit's walk that gives every block of the page a layout
+// object and resets its line count: 650 MB and half a second for a page
+// of 2,000,000 lines. Only the blocks laid out already are cleared, to be
+// laid out again at the new width when shown; the others keep the line
+// counts they had, which the idle count corrects (see displaylines.h).
+// False, and nothing done, where the pane is not its layout's main view
+// or the layout is not as this Qt builds it: the toolkit's own relayout
+// is then the caller's to do.
+bool followPaneWidth(QPlainTextEdit &pane);
 
 } // namespace toolkitprivate

@@ -221,6 +221,45 @@ private Q_SLOTS:
         compareEveryPosition(p);
     }
 
+    // Blocks laid out at the old width, far from the screen when the width
+    // changes, are laid out again at the new one when shown, and every
+    // row and count follows; a width change back and forth as a drag of
+    // the window's edge does.
+    void aWidthChangeReachesBlocksShownBefore()
+    {
+        Pane p(page(3000, 30, 21), 480);
+        QVERIFY(p.settled());
+        QScrollBar *bar = p.pane.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QTextBlock last = p.pane.document()->lastBlock();
+        QVERIFY(last.layout()->lineCount() > 0);
+        const qreal wide = last.layout()->lineAt(0).width();
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        for (int width : {300, 350, 260}) {
+            p.pane.resize(width, 240);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(p.settled());
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(last.layout()->lineCount() > 0);
+        const qreal narrow = last.layout()->lineAt(0).width();
+        QVERIFY2(narrow < wide - 150, qPrintable(QStringLiteral("%1 then %2").arg(wide).arg(narrow)));
+        QTextLayout fresh(last.text(), p.pane.document()->defaultFont());
+        fresh.setTextOption(p.pane.document()->defaultTextOption());
+        fresh.beginLayout();
+        for (QTextLine line = fresh.createLine(); line.isValid(); line = fresh.createLine())
+            line.setLineWidth(narrow);
+        fresh.endLayout();
+        QCOMPARE(last.layout()->lineCount(), fresh.lineCount());
+        const QTextCursor bottom = p.pane.cursorForPosition(QPoint(2, p.pane.viewport()->height() - 4));
+        QCOMPARE(bottom.blockNumber(), last.blockNumber());
+        compareAt(p, {p.length(), last.position() + 3, p.length() / 2});
+        compareEveryPosition(p);
+    }
+
     void followsAFontChange()
     {
         Pane p(page(50, 25, 10));
