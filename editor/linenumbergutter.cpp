@@ -2,6 +2,7 @@
 
 #include "editor/editorpane.h"
 #include "editor/pagetext/pagetext.h"
+#include "editor/panedocument.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -40,6 +41,8 @@ LineNumberGutter::LineNumberGutter(EditorPane *pane)
     // The bold line follows the caret; the width follows the page's length.
     connect(pane, &QPlainTextEdit::cursorPositionChanged, this, &LineNumberGutter::followCaret);
     connect(pane, &QPlainTextEdit::blockCountChanged, m_pane, [this] { m_pane->placeLineNumbers(); });
+    // A page that Open puts in place of another changes no block count.
+    panedocument::onReplaced(*pane, this, [this](QTextDocument *) { m_pane->placeLineNumbers(); });
 }
 
 int LineNumberGutter::widthNeeded() const

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "editor/linenumbergutter.h"
+#include "editor/panedocument.h"
 #include "support/joinedpage.h"
 #include "support/testsupport.h"
 
@@ -173,6 +174,26 @@ private slots:
         m_pane->setLineNumbersShown(false);
         QVERIFY(gutter().isHidden());
         QCOMPARE(m_pane->viewport()->geometry().left(), m_pane->contentsRect().left());
+    }
+
+    // Open puts a page of its own in place of the pane's document, which
+    // changes no block count: the gutter grows all the same, and the
+    // numbers of the last rows are whole.
+    void widthFollowsAnOpenedPage()
+    {
+        showPage(QStringLiteral("a"));
+        const int narrow = gutter().width();
+        auto incoming = std::make_unique<panedocument::Incoming>(*m_pane);
+        QVERIFY(incoming->fill(repeated("line\n", 123456)));
+        incoming->sendHome();
+        panedocument::replace(*m_pane, std::move(incoming));
+        QCOMPARE(gutter().width(), gutter().widthNeeded());
+        QVERIFY(gutter().width() > narrow);
+        QCOMPARE(m_pane->viewport()->geometry().left(), m_pane->contentsRect().left() + gutter().width());
+        m_pane->moveCursor(QTextCursor::End);
+        QTRY_VERIFY(numbersOf(gutter()).contains(123456));
+        const int digits = m_pane->fontMetrics().horizontalAdvance(QStringLiteral("123456"));
+        QVERIFY(gutter().width() > digits);
     }
 
     // The menu item turns the gutter off and on, and the choice is the
