@@ -106,6 +106,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"detect_20mb", "utf8"},      {"save_20mb_utf8", "utf8"},    {"open_20mb_koi8r", "koi8r"},
         {"detect_20mb_koi8r", "koi8r"}, {"decode_koi8r", "koi8r"},   {"encode_koi8r", "koi8r"},
         {"cut_rows_in_words", "cut_rows"},
+        {"resize_200mb_memory", "resize_200mb"},
     };
     QStringList selected = only;
     for (const auto &[member, group] : members) {
