@@ -75,11 +75,15 @@ MonospaceRows::~MonospaceRows() = default;
 // control nor a format character, as wide as the others, and with a right
 // bearing within what the font says is its least (the layout takes its
 // word for that).
-const MonospaceRows::Character &MonospaceRows::character(char16_t c)
+inline const MonospaceRows::Character &MonospaceRows::character(char16_t c)
+{
+    const Character &ch = m_table[c];
+    return ch.kind != Character::Unknown ? ch : learn(c);
+}
+
+const MonospaceRows::Character &MonospaceRows::learn(char16_t c)
 {
     Character &ch = m_table[c];
-    if (ch.kind != Character::Unknown)
-        return ch;
     ch.kind = Character::Other;
     const QChar q(c);
     const QChar::Category category = q.category();

@@ -37,7 +37,8 @@ public:
 private:
     struct Character;
     struct Row;
-    const Character &character(char16_t c);
+    const Character &character(char16_t c);   // from the table
+    const Character &learn(char16_t c);       // the first time met
     void breaksNear(int pos, qint64 taken);
     Row row(const Character *const *chars, int n, int from, bool anywhere);
 
