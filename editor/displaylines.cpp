@@ -2,6 +2,7 @@
 
 #include "editor/monospacerows.h"
 #include "editor/pagetext/pagetext.h"
+#include "editor/rowsahead.h"
 #include "editor/panedocument.h"
 
 #include <QDeadlineTimer>
@@ -25,10 +26,6 @@ constexpr int kSliceMs = 5;
 constexpr qint64 kOnDemandChars = 64 * 1024;
 constexpr int kOnDemandMs = 50;
 
-// A block this long is counted by the pane's own layout, which it keeps:
-// small beside the text, and the pane would lay the block out again to
-// show it.
-constexpr int kKeptLayout = 4096;
 
 using Range = std::pair<int, int>;
 
@@ -67,7 +64,7 @@ QList<Range> afterEdit(const QList<Range> &ranges, int first, int oldEnd, int ne
 // layout object to keep.)
 qint64 costOf(const QTextBlock &block)
 {
-    if (block.length() >= kKeptLayout && block.layout()->lineCount() > 0)
+    if (block.length() >= DisplayLines::kKeptLayout && block.layout()->lineCount() > 0)
         return 0;
     return block.length();
 }
@@ -114,7 +111,23 @@ void DisplayLines::bind(QTextDocument *document)
     // A width, font or option change resets every block's layout and
     // announces it as an update of the whole document.
     connect(m_layout, &QAbstractTextDocumentLayout::update, this, &DisplayLines::startIdle);
-    uncountAll();
+    // Open may have counted the page's rows while it filled the document.
+    std::unique_ptr<rowsahead::Counted> counted(
+        m_doc->findChild<rowsahead::Counted *>(QString(), Qt::FindDirectChildrenOnly));
+    if (counted && m_rows && counted->settings == m_settings) {
+        m_blockCount = m_doc->blockCount();
+        m_uncounted = counted->uncounted;
+        startIdle();
+    } else {
+        uncountAll();
+    }
+}
+
+std::optional<DisplayLines::Settings> DisplayLines::countingSettings() const
+{
+    if (!m_rows)
+        return std::nullopt;
+    return m_settings;
 }
 
 bool DisplayLines::isComplete() const

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class MonospaceRows;
@@ -61,11 +62,6 @@ public:
     // no idle work is pending.
     bool isComplete() const;
 
-Q_SIGNALS:
-    // The idle count has reached the end of the document.
-    void completed();
-
-private:
     // What a block's line count depends on besides its text.
     struct Settings {
         qreal lineWidth = -1;
@@ -78,7 +74,21 @@ private:
     };
     // Block numbers [first, end) whose line counts are not known.
     using Range = std::pair<int, int>;
+    // A block this long is counted by the pane's own layout, which it
+    // keeps: small beside the text, and the pane would lay the block out
+    // again to show it.
+    static constexpr int kKeptLayout = 4096;
 
+    // The settings the blocks are counted at; none before the first count.
+    // A document that comes with its blocks counted at these (see
+    // editor/rowsahead.h) keeps their counts.
+    std::optional<Settings> countingSettings() const;
+
+Q_SIGNALS:
+    // The idle count has reached the end of the document.
+    void completed();
+
+private:
     void bind(QTextDocument *document);
     void contentsChanged(int position, int removed, int added);
     void startIdle();

@@ -1,6 +1,7 @@
 #include "editor/pageloader.h"
 
 #include "editor/pagefile.h"
+#include "editor/rowsahead.h"
 #include "platform/parallel.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,8 @@ struct PageLoader::State {
     std::optional<textcodec::Encoding> encoding;
     std::function<void()> beforeRead;
     std::atomic<bool> abandoned = false;
+    // The caret panel's rows, counted beside the filling.
+    std::unique_ptr<rowsahead::Counter> rows;
     // Written by the thread before it ends, read after.
     Loaded loaded;
     std::exception_ptr error;
@@ -98,6 +101,7 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
     m_state->path = path;
     m_state->encoding = encoding;
     m_state->beforeRead = std::move(beforeRead);
+    m_state->rows = std::make_unique<rowsahead::Counter>(pane);
     m_state->loaded.document = std::make_unique<panedocument::Incoming>(pane);
     m_thread = QThread::create([state = m_state] {
         panedocument::Incoming &incoming = *state->loaded.document;
@@ -108,12 +112,19 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
             if (!stopped()) {
                 pagefile::Page page = pagefile::read(state->path, stopped, state->encoding);
                 state->loaded.detected = page.detected;
-                if ((stopped() || !incoming.fill(page.text, stopped)) && !page.text.isEmpty())
+                state->rows->start(page.text, stopped);
+                if (!stopped() && incoming.fill(page.text, stopped)) {
+                    state->rows->apply(incoming.document());
+                } else if (!page.text.isEmpty()) {
+                    // The count lets go of its share of the text first.
+                    state->rows->stop();
                     dropBoth(std::move(page.text), incoming);
+                }
             }
         } catch (...) {
             state->error = std::current_exception();
         }
+        state->rows->stop();
         incoming.sendHome();
     });
     m_thread->setObjectName(QStringLiteral("PageLoader"));

@@ -45,6 +45,8 @@ public:
     // On that thread, for a page that is dropped: what went in goes there,
     // not on the pane's thread, which it would hold up.
     void empty();
+    // On that thread: the document being filled.
+    QTextDocument &document() { return *m_document; }
     // On that thread, filled or not: the document back to the pane's.
     void sendHome();
 

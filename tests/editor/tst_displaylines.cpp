@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/pageloader.h"
+#include "editor/panedocument.h"
 #include "editor/pagetext/pagetext.h"
 #include "support/joinedpage.h"
 #include "support/testsupport.h"
@@ -152,6 +154,39 @@ private Q_SLOTS:
         Pane p(text, width);
         QVERIFY(p.settled());
         compareEveryPosition(p);
+    }
+
+    // A page that Open reads comes with its rows counted while it filled
+    // its document: the caret panel is exact at the page's end at once,
+    // before any idle time, and every block's count is its layout's. The
+    // lines it cannot count so (tabs, a long line, one held as several
+    // blocks) are counted by the idle work as ever.
+    void openCountsTheRowsAsItFills()
+    {
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << words(i % 37, quint32(i));
+        lines[10] = QStringLiteral("\tс\tтабуляцией ") + words(40, 7);
+        lines[20] = words(800, 8);     // laid out by the pane, kept
+        lines[30] = words(3000, 9);    // held as several blocks
+        const QString text = lines.join(u'\n');
+        testsupport::DataDir dir;
+        dir.write(QStringLiteral("page.html"), text.toUtf8());
+        Pane p(QStringLiteral("<html>"));
+        QVERIFY(p.settled());
+        PageLoader loader(dir.file(QStringLiteral("page.html")), p.pane);
+        panedocument::replace(p.pane, loader.take().document);
+        QTextDocument *doc = p.pane.document();
+        QCOMPARE(pagetext::textBetween(*doc, 0, doc->characterCount() - 1), text);
+        QVERIFY(doc->blockCount() > 3000);
+        compareAt(p, {p.length(), doc->findBlockByNumber(1500).position() + 3});
+        QVERIFY(p.settled());
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const int counted = b.lineCount();
+            layout->ensureBlockLayout(b);
+            QVERIFY2(counted == b.layout()->lineCount(), qPrintable(QString::number(b.blockNumber())));
+        }
     }
 
     // Right after each edit, before any idle time: the few blocks the edit
