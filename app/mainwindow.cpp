@@ -47,6 +47,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -170,19 +171,31 @@ void MainWindow::setUpStatusBar()
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         // A label's size hint lays its text out, and measuring every hint of
-        // the window that way took a tenth of startup's figure, their advances
-        // still half of that. Only the texts near the longest in characters
-        // are measured (one two thirds as long would need letters half as
-        // wide again on average to be wider), and the widest of them laid
-        // out.
+        // the window that way took a tenth of startup's figure; shaping each
+        // one for its advance still most of that. Only the texts near the
+        // longest in characters are looked at (one two thirds as long would
+        // need letters half as wide again on average to be wider), ranked
+        // by the sum of their letters' advances, and the widest three of
+        // them laid out.
         QStringList texts = longest[i];
         std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
         const QFontMetrics metrics(m_panels[i]->font());
+        QHash<QChar, int> advances;
+        const auto advanceOf = [&](const QString &text) {
+            int sum = 0;
+            for (const QChar c : text) {
+                auto known = advances.constFind(c);
+                if (known == advances.cend())
+                    known = advances.insert(c, metrics.horizontalAdvance(c));
+                sum += *known;
+            }
+            return sum;
+        };
         QList<std::pair<int, QString>> byAdvance;
         for (const QString &text : texts) {
             if (text.size() * 3 < texts.first().size() * 2)
                 break;
-            byAdvance.append({metrics.horizontalAdvance(text), text});
+            byAdvance.append({advanceOf(text), text});
         }
         std::sort(byAdvance.begin(), byAdvance.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         int width = designWidths[i];
