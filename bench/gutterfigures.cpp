@@ -31,6 +31,10 @@ Medians withAndWithout(EditorPane *pane, int rounds, const std::function<void()>
                         pane->lineNumbers()->setVisible(shown);
                         prepare();
                         showNow();
+                        // The gutter shown again is painted whole once:
+                        // here, not in the first timed key.
+                        if (shown)
+                            pane->lineNumbers()->repaint();
                     },
                     work};
     };
