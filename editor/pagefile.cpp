@@ -46,13 +46,15 @@ class RangeEncoder {
 public:
     RangeEncoder(QByteArray &out, std::vector<Unwritable> &unwritable, const textcodec::Format &format,
                  pageplaces::Place place)
-        : m_out(out), m_unwritable(unwritable), m_format(format), m_place(place)
+        : m_out(out), m_unwritable(unwritable), m_format(format), m_place(place),
+          m_stateful(textcodec::info(format.encoding).kind == textcodec::Kind::Stateful)
     {
     }
     ~RangeEncoder()
     {
         if (!m_high.isNull())
             writeText(QStringView(&m_high, 1), m_highPosition);
+        writeHeld();
     }
     RangeEncoder(const RangeEncoder &) = delete;
     RangeEncoder &operator=(const RangeEncoder &) = delete;
@@ -77,6 +79,8 @@ private:
         const QStringView run = piece.text;
         const qsizetype start = m_out.size();
         const size_t found = m_unwritable.size();
+        const qsizetype heldText = m_heldText.size();
+        const size_t held = m_held.size();
         const QChar high = m_high;
         const int highPosition = m_highPosition;
         encodeText(run, piece.position);
@@ -87,6 +91,8 @@ private:
         // after it was opened), the separator is written in its place.
         m_out.truncate(start);
         m_unwritable.resize(found, Unwritable{});
+        m_heldText.truncate(heldText);
+        m_held.resize(held);
         m_high = high;
         m_highPosition = highPosition;
         qsizetype from = 0;
@@ -120,11 +126,38 @@ private:
         writeText(run, position);
     }
 
-    // The text in the encoding; what it cannot hold is written for the
-    // file's place and noted.
+    // A stateful encoding's escapes switch sets where its text does: its
+    // runs are held and written as one text when the part is done, as each
+    // run on its own would switch back at its end (at an edit, or at each
+    // join of a long line).
     void writeText(QStringView text, int position)
     {
-        for (qsizetype i = 0;;) {
+        if (!m_stateful) {
+            writeNow(text, [position](qsizetype i) { return position + int(i); });
+            return;
+        }
+        m_held.push_back({m_heldText.size(), position});
+        m_heldText += text;
+    }
+
+    void writeHeld()
+    {
+        size_t run = 0;
+        writeNow(m_heldText, [&](qsizetype i) {
+            while (run + 1 < m_held.size() && m_held[run + 1].at <= i)
+                ++run;
+            return m_held[run].position + int(i - m_held[run].at);
+        });
+        m_heldText.clear();
+        m_held.clear();
+    }
+
+    // The text in the encoding; what it cannot hold is written for the
+    // file's place and noted, at the document position positionOf(i) of
+    // its character i.
+    template <class PositionOf> void writeNow(QStringView text, PositionOf positionOf)
+    {
+        for (qsizetype i = 0; i < text.size();) {
             i += textcodec::appendWritableLines(m_out, text.sliced(i), m_format.encoding, m_format.lineEnd);
             if (i >= text.size())
                 return;
@@ -134,7 +167,7 @@ private:
                 character = QChar::surrogateToUcs4(text[i], text[i + 1]);
             const qsizetype at = m_out.size();
             pageplaces::appendEscaped(m_out, character, m_place);
-            m_unwritable.push_back({position + int(i), at, m_out.size() - at, character});
+            m_unwritable.push_back({positionOf(i), at, m_out.size() - at, character});
             i += pair ? 2 : 1;
         }
     }
@@ -145,6 +178,15 @@ private:
     const pageplaces::Place m_place;
     QChar m_high;
     int m_highPosition = 0;
+    // A stateful encoding's runs, not yet written: where each starts in
+    // the text held and in the document.
+    struct Held {
+        qsizetype at;
+        int position;
+    };
+    const bool m_stateful;
+    QString m_heldText;
+    std::vector<Held> m_held;
 };
 
 // Buffers of written parts, kept for the next parts and the next save:

@@ -4,6 +4,8 @@
 
 #include "app/pagedocument.h"
 #include "editor/pageloader.h"
+#include "editor/pagetext/pagetext.h"
+#include "platform/parallel.h"
 #include "platform/fileidentity.h"
 #include "platform/inifile.h"
 #include "support/testsupport.h"
@@ -216,6 +218,60 @@ private Q_SLOTS:
         QVERIFY(m_page->save(nullptr));
         lines[1].prepend(QStringLiteral("жz"));
         QCOMPARE(m_dir->read(QStringLiteral("page.html")), encoded(f, lines, lineEnd, finalLineEnd, mark));
+    }
+
+    // A page written in many parts side by side, with a line long enough
+    // to lie in the pane in joined pieces: an unchanged save writes the
+    // bytes read in every encoding, each part split where the encoding
+    // allows.
+    void partsAndPiecesWriteTheBytesRead_data()
+    {
+        QTest::addColumn<int>("family");
+        for (int f = 0; f < int(std::size(kFamilies)); ++f)
+            QTest::newRow(kFamilies[f].name) << f;
+    }
+    void partsAndPiecesWriteTheBytesRead()
+    {
+        QFETCH(int, family);
+        const Family &f = kFamilies[family];
+        const QString native = QString::fromUtf16(f.native);
+        // Without blanks or commas, where a long line's pieces would end.
+        const QString word = QString(native).remove(u' ').remove(u',');
+        QStringList lines = {f.declared ? QStringLiteral("<meta charset=%1>").arg(QLatin1String(f.declared))
+                                        : QStringLiteral("<html>"),
+                             QStringLiteral("<p>") + word.repeated(3 * pagetext::kLongestPiece / int(word.size()))
+                                 + QStringLiteral("</p>")};
+        lines << QStringLiteral("<script>s=''</script><p></p>");
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("<p>%1 %2</p>").arg(i).arg(native);
+        const QByteArray bytes = encoded(f, lines, QStringLiteral("\n"), true, !f.mark.isEmpty());
+
+        m_dir->write(QStringLiteral("page.html"), bytes);
+        open(QStringLiteral("page.html"));
+        QVERIFY(m_pane->document()->blockCount() > int(lines.size()));   // the long line in pieces
+        parallel::setBytesPerPartForTests(64);
+        const bool saved = m_page->save(nullptr);
+        parallel::setBytesPerPartForTests(0);
+        QVERIFY(saved);
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), bytes);
+
+        // A character the encodings without a mark cannot hold, typed after
+        // the joins into a script and into the markup: each written for
+        // its place.
+        for (const QString &before : {QStringLiteral("s='"), QStringLiteral("<p></")}) {
+            QTextCursor found = m_pane->document()->find(before);
+            found.setPosition(found.selectionEnd() - (before.startsWith(u'<') ? 2 : 0));
+            found.insertText(QStringLiteral("\u2713"));
+        }
+        parallel::setBytesPerPartForTests(64);
+        const bool savedAgain = m_page->save(nullptr);
+        parallel::setBytesPerPartForTests(0);
+        QVERIFY(savedAgain);
+        const bool holds = !f.mark.isEmpty();
+        lines[2] = QStringLiteral("<script>s='%1'</script><p>%2</p>")
+                       .arg(holds ? QStringLiteral("\u2713") : QStringLiteral("\\u2713"),
+                            holds ? QStringLiteral("\u2713") : QStringLiteral("&#10003;"));
+        QCOMPARE(m_dir->read(QStringLiteral("page.html")), encoded(f, lines, QStringLiteral("\n"), true, holds));
     }
 
     // The four files an unchanged save once destroyed, with a 0A byte
