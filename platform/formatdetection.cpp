@@ -135,8 +135,9 @@ bool whole(QByteArrayView bytes, Encoding encoding)
     case Kind::SingleByte: return icucodec::allDefined(bytes, encoding);
     default: break;
     }
-    const std::optional<QString> text = icucodec::decodeExact(bytes, encoding);
-    return text && !breaksInPane(*text);
+    bool breaks = false;
+    return icucodec::readsBack(bytes, encoding, [&breaks](QStringView piece) { breaks = breaks || breaksInPane(piece); })
+        && !breaks;
 }
 
 qsizetype unitSize(Encoding encoding)

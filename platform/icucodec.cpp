@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -175,18 +176,50 @@ std::optional<QString> decodeExact(QByteArrayView bytes, Encoding encoding)
             out[i] = t.charOf[quint8(bytes[i])];
         return text;
     }
+    QString text;
+    if (!readsBack(bytes, encoding, [&text](QStringView piece) { text.append(piece); }))
+        return std::nullopt;
+    return text;
+}
+
+bool readsBack(QByteArrayView bytes, Encoding encoding, const std::function<void(QStringView)> &take)
+{
     // A U+FEFF at the start is a character of the text: the mark, if any,
     // is not part of these bytes.
     QStringDecoder decoder(converterName(encoding), QStringConverter::Flag::ConvertInitialBom);
-    if (!decoder.isValid())
-        return std::nullopt;
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    bool error = false;
-    if (encodeWhole(text, encoding, &error) != bytes || error)
-        return std::nullopt;
-    return text;
+    QStringEncoder encoder(converterName(encoding));
+    if (!decoder.isValid() || !encoder.isValid())
+        return false;
+    qsizetype matched = 0;
+    const auto comesBack = [&](QByteArrayView back) {
+        if (back.size() > bytes.size() - matched || bytes.sliced(matched, back.size()) != back)
+            return false;
+        matched += back.size();
+        return true;
+    };
+    // A megabyte at a time, each converter's state (a sequence cut at the
+    // piece's end, the set an escape chose) carried to the next piece: the
+    // whole text and its bytes again took three times the file, and Qt's
+    // decoder gives nothing, and says no error, for a gigabyte at once.
+    constexpr qsizetype kPiece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        const QString text = decoder(bytes.sliced(at, std::min(kPiece, bytes.size() - at)));
+        if (decoder.hasError())
+            return false;
+        const QByteArray back = encoder(text);
+        if (encoder.hasError() || !comesBack(back))
+            return false;
+        if (take)
+            take(text);
+    }
+    if (textcodec::info(encoding).kind == Kind::Stateful) {
+        QByteArray tail;
+        finishStateful(encoder, tail);
+        if (!comesBack(tail))
+            return false;
+    }
+    // Bytes left in the decoder are a character cut off at the end.
+    return matched == bytes.size();
 }
 
 qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding, QByteArrayView lineEnd)

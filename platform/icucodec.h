@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace icucodec {
@@ -20,6 +21,13 @@ namespace icucodec {
 // sequence is no character of the encoding, or when the text would not be
 // written back as the same bytes.
 std::optional<QString> decodeExact(QByteArrayView bytes, textcodec::Encoding encoding);
+
+// Whether the bytes (no mark) of an encoding that is not single-byte are
+// read as decodeExact() reads them: decoded and written back a piece at a
+// time, in memory of a piece's size whatever the file's. `take` gets each
+// piece's text, in order, when the answer may still be yes.
+bool readsBack(QByteArrayView bytes, textcodec::Encoding encoding,
+               const std::function<void(QStringView)> &take = {});
 
 // Whether every byte is a character of the single-byte encoding.
 bool allDefined(QByteArrayView bytes, textcodec::Encoding encoding);

@@ -1,12 +1,14 @@
 // What Open finds in bytes beyond the program's own encodings: marks of
 // UTF-32, UTF-16 without a mark, the declarations of every encoding, the
-// guess for a page that declares nothing, and the file's line ends.
+// guess for a page that declares nothing, and the file's line ends; a
+// page read a piece at a time as if at once.
 
 #include "platform/textcodec.h"
 #include "support/testsupport.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -128,6 +130,55 @@ private Q_SLOTS:
         if (d.format.finalLineEnd)
             textcodec::appendWritableLines(back, u"\n", d.format.encoding, d.format.lineEnd);
         QCOMPARE(back, bytes);
+    }
+
+    // A page of more than a megabyte in an encoding ICU reads, which is
+    // read a megabyte at a time: a character cut by a piece's end at each
+    // of its bytes, the set an escape chose carried over, characters beyond
+    // the first plane. The text comes out whole; a character
+    // cut off at the file's end leaves the file in Windows-1251.
+    void readAcrossPieces_data()
+    {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QStringLiteral("日本語ｶﾅ") << Encoding::ShiftJis;
+        QTest::newRow("EUC-JP") << QByteArray("EUC-JP") << QStringLiteral("日本\u4E28語") << Encoding::EucJp;
+        QTest::newRow("ISO-2022-JP") << QByteArray("ISO-2022-JP") << QStringLiteral("日本語") << Encoding::Iso2022Jp;
+        QTest::newRow("GB18030") << QByteArray("gb18030") << QStringLiteral("中😀文") << Encoding::Gb18030;
+        // 87 45 is a character beyond the first plane.
+        QTest::newRow("Big5-HKSCS") << QByteArray("Big5-HKSCS")
+                                    << QStringLiteral("中") + QStringDecoder("Big5-HKSCS").decode(QByteArray("\x87\x45"))
+                                           + QStringLiteral("文")
+                                    << Encoding::Big5;
+        QTest::newRow("UTF-32") << QByteArray("UTF-32LE") << QStringLiteral("中😀文") << Encoding::Utf32Le;
+    }
+    void readAcrossPieces()
+    {
+        QFETCH(QByteArray, label);
+        QFETCH(QString, body);
+        QFETCH(Encoding, encoding);
+        const bool utf32 = encoding == Encoding::Utf32Le;
+        const QByteArray head = utf32 ? QByteArray("\xFF\xFE\0\0", 4) : QByteArray();
+        const QString declaration = utf32 ? QString() : QStringLiteral("<meta charset=\"%1\">").arg(QLatin1String(label));
+        for (int shift = 0; shift < 8; ++shift) {
+            // ASCII up to a few bytes before the first piece's end, then the
+            // characters, then a line of them again.
+            const qsizetype ascii = utf32 ? (1 << 18) - 2 - shift / 4 : (1 << 20) - 1 - shift - declaration.size();
+            QString text = declaration + QString(ascii, u'a');
+            text += body + QStringLiteral("\n") + body.repeated(50) + QStringLiteral(" ");
+            QStringEncoder encoder(label.constData());
+            const QByteArray bytes = head + encoder.encode(text);
+            QVERIFY(!encoder.hasError());
+            const textcodec::Detected d = textcodec::detect(bytes, false);
+            QCOMPARE(d.format.encoding, encoding);
+            QVERIFY2(textcodec::decodeLines(bytes, d) == text, qPrintable(QString::number(shift)));
+            if (!utf32) {
+                QStringEncoder first(label.constData());
+                const QByteArray cutOff = bytes.chopped(1) + QByteArray(first.encode(body.left(1))).left(1);
+                QCOMPARE(textcodec::detect(cutOff, false).format.encoding, Encoding::Windows1251);
+            }
+        }
     }
 
     // The pages the program ships, and the pages its tests write in
