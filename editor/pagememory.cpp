@@ -49,9 +49,9 @@ textcodec::Kind kindOf(Encoding encoding)
 
 // How many units ICU decodes the bytes to: a megabyte at a time into a
 // buffer used over again, the decoder's state carried across, so what it
-// costs in memory is the buffer, whatever the page. No table tells it
-// otherwise: a GB18030 character of four bytes may take a surrogate pair,
-// a Big5-HKSCS one of two bytes two characters.
+// costs in memory is the buffer, whatever the page. No rule of lead bytes
+// tells it: a GB18030 character of four bytes, or a Big5-HKSCS one of two,
+// may take a surrogate pair.
 qsizetype decodedUnits(const unsigned char *in, qsizetype n, Encoding encoding)
 {
     constexpr qsizetype kChunk = 1 << 20;
@@ -177,14 +177,13 @@ qint64 peakBytes(const Shape &shape)
     const qint64 text = 2 * qint64(shape.characters);
     // While decoding: the bytes and the text, and for UTF-8 the parts
     // decoded before they are put in place, for UTF-16 the units in the
-    // machine's byte order, for the encodings ICU decodes at once the text
-    // encoded again to be compared with the bytes (see icucodec.h). A
-    // single-byte encoding decodes in place, as Windows-1251 does.
+    // machine's byte order. The others decode in place or a piece at a
+    // time (see icucodec.h).
     qint64 decoding = qint64(shape.bytes) + text;
     const textcodec::Kind kind = kindOf(shape.encoding);
     if (kind == textcodec::Kind::Utf8)
         decoding += text;
-    else if (kind != textcodec::Kind::Windows1251 && kind != textcodec::Kind::SingleByte)
+    else if (kind == textcodec::Kind::Utf16)
         decoding += qint64(shape.bytes);
     // While filling: the text, the document's buffer of it and its blocks,
     // a block for each line and each piece of a long line.

@@ -47,8 +47,10 @@ private slots:
         QTest::newRow("GBK") << chinese << Encoding::Gbk << QByteArray("GBK");
         QTest::newRow("GB18030") << chinese + QStringLiteral("😀€\u00E9\n") << Encoding::Gb18030
                                  << QByteArray("gb18030");
-        QTest::newRow("Big5") << QStringLiteral("<p>中文\r\n繁體\n字\r \r\n") << Encoding::Big5
-                              << QByteArray("Big5-HKSCS");
+        // 87 45 is one beyond the first plane.
+        QTest::newRow("Big5") << QStringLiteral("<p>中文\r\n繁體\n字\r \r\n")
+                                     + QStringDecoder("Big5-HKSCS").decode(QByteArray("\x87\x45"))
+                              << Encoding::Big5 << QByteArray("Big5-HKSCS");
         QTest::newRow("EUC-KR") << QStringLiteral("<p>한국어\r\n글\n똠\r \r\n") << Encoding::EucKr
                                 << QByteArray("windows-949");
     }
