@@ -126,7 +126,7 @@ bool breaksInPaneUtf16(QByteArrayView bytes, bool bigEndian)
 // Whether the bytes (no mark) read in the encoding come back the same
 // when the text is written again. No single-byte encoding has a character
 // the pane breaks at.
-bool whole(QByteArrayView bytes, Encoding encoding)
+bool whole(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
 {
     switch (info(encoding).kind) {
     case Kind::Windows1251: return true;
@@ -136,8 +136,8 @@ bool whole(QByteArrayView bytes, Encoding encoding)
     default: break;
     }
     bool breaks = false;
-    return icucodec::readsBack(bytes, encoding, [&breaks](QStringView piece) { breaks = breaks || breaksInPane(piece); })
-        && !breaks;
+    const auto take = [&breaks](QStringView piece) { breaks = breaks || breaksInPane(piece); };
+    return icucodec::readsBack(bytes, encoding, take, stopped) && !breaks;
 }
 
 qsizetype unitSize(Encoding encoding)
@@ -291,14 +291,14 @@ void noteDeclared(Detected &d, const charsetdeclaration::Declaration &declaratio
 
 } // namespace
 
-Detected detect(QByteArrayView bytes, bool styleSheet)
+Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped)
 {
     Detected d;
     bool decided = false;
     for (const Mark &mark : kMarks) {
         if (!startsWith(bytes, mark.bytes))
             continue;
-        if (whole(bytes.sliced(mark.bytes.size()), mark.encoding)) {
+        if (whole(bytes.sliced(mark.bytes.size()), mark.encoding, stopped)) {
             d.format = formatOf(mark.encoding);
             d.format.byteOrderMark = true;
             d.markLength = mark.bytes.size();
@@ -326,14 +326,14 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
     const charsetdeclaration::Declaration declaration = declarationOf(body, d.format.encoding, styleSheet);
     if (!decided && declaration.found()) {
         const std::optional<Encoding> named = fromName(declaration.name);
-        if (named && asciiCompatible(*named) && whole(bytes, *named)) {
+        if (named && asciiCompatible(*named) && whole(bytes, *named, stopped)) {
             d.format = formatOf(*named);
             decided = true;
         }
     }
     for (const bool bigEndian : {false, true}) {
         const Encoding utf16 = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
-        if (!decided && looksUtf16(bytes, bigEndian) && whole(bytes, utf16)) {
+        if (!decided && looksUtf16(bytes, bigEndian) && whole(bytes, utf16, stopped)) {
             d.format = formatOf(utf16);
             d.format.byteOrderMark = false;
             decided = true;
@@ -343,7 +343,7 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
         const QByteArrayView sample = bytes.first(std::min(bytes.size(), kGuessSample));
         const bool judged = nonAscii(sample) >= kGuessNonAscii && !readsAsCyrillic1251(sample);
         const std::optional<Encoding> guess = judged ? charsetguess::guess(sample) : std::nullopt;
-        if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess)) {
+        if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess, stopped)) {
             d.format = formatOf(*guess);
             d.guessed = true;
             decided = true;
@@ -357,7 +357,7 @@ Detected detect(QByteArrayView bytes, bool styleSheet)
     return d;
 }
 
-Detected detectAs(QByteArrayView bytes, Encoding encoding)
+Detected detectAs(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
 {
     Detected d;
     for (const Mark &mark : kMarks) {
@@ -367,7 +367,7 @@ Detected detectAs(QByteArrayView bytes, Encoding encoding)
         }
     }
     const QByteArrayView body = bytes.sliced(d.markLength);
-    if (whole(body, encoding)) {
+    if (whole(body, encoding, stopped)) {
         d.format = formatOf(encoding);
         d.format.byteOrderMark = d.markLength > 0;
     } else {

@@ -164,7 +164,7 @@ qsizetype decodeSingleByteLines(QByteArrayView bytes, Encoding encoding, char16_
     return o;
 }
 
-std::optional<QString> decodeExact(QByteArrayView bytes, Encoding encoding)
+std::optional<QString> decodeExact(QByteArrayView bytes, Encoding encoding, const std::function<bool()> &stopped)
 {
     if (textcodec::info(encoding).kind == Kind::SingleByte) {
         if (!allDefined(bytes, encoding))
@@ -177,12 +177,13 @@ std::optional<QString> decodeExact(QByteArrayView bytes, Encoding encoding)
         return text;
     }
     QString text;
-    if (!readsBack(bytes, encoding, [&text](QStringView piece) { text.append(piece); }))
+    if (!readsBack(bytes, encoding, [&text](QStringView piece) { text.append(piece); }, stopped))
         return std::nullopt;
     return text;
 }
 
-bool readsBack(QByteArrayView bytes, Encoding encoding, const std::function<void(QStringView)> &take)
+bool readsBack(QByteArrayView bytes, Encoding encoding, const std::function<void(QStringView)> &take,
+               const std::function<bool()> &stopped)
 {
     // A U+FEFF at the start is a character of the text: the mark, if any,
     // is not part of these bytes.
@@ -203,6 +204,8 @@ bool readsBack(QByteArrayView bytes, Encoding encoding, const std::function<void
     // decoder gives nothing, and says no error, for a gigabyte at once.
     constexpr qsizetype kPiece = 1 << 20;
     for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        if (stopped && stopped())
+            return false;
         const QString text = decoder(bytes.sliced(at, std::min(kPiece, bytes.size() - at)));
         if (decoder.hasError())
             return false;

@@ -332,7 +332,7 @@ QByteArray byteOrderMark(Format format)
     return {};
 }
 
-QString decodeLines(QByteArrayView bytes, Encoding encoding)
+QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
 {
     switch (info(encoding).kind) {
     case Kind::Utf8: return utf8Lines(bytes);
@@ -348,13 +348,15 @@ QString decodeLines(QByteArrayView bytes, Encoding encoding)
     }
     // Only bytes that detect() found whole come here; any others are kept
     // as Windows-1251 rather than lost.
-    std::optional<QString> text = icucodec::decodeExact(bytes, encoding);
+    std::optional<QString> text = icucodec::decodeExact(bytes, encoding, stopped);
+    if (stopped && stopped())
+        return {};
     return text ? foldedLines(std::move(*text)) : cp1251Lines(bytes);
 }
 
-QString decodeLines(QByteArrayView bytes, const Detected &detected)
+QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped)
 {
-    return decodeLines(bytes.sliced(detected.markLength), detected.format.encoding);
+    return decodeLines(bytes.sliced(detected.markLength), detected.format.encoding, stopped);
 }
 
 qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding, LineEnd lineEnd)

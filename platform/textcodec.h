@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace textcodec {
@@ -60,11 +61,15 @@ struct Detected {
     bool guessed = false;    // the guess decided
     QString reason;          // why the file is read in Windows-1251 against what its bytes said
 };
-Detected detect(QByteArrayView bytes, bool styleSheet);
+// `stopped`, where given, is asked along the way where a file is read a
+// piece at a time (see icucodec.h); once it says so, what comes back is of
+// no use.
+using Stopped = std::function<bool()>;
+Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped = {});
 // The file read in the encoding the user chose: its mark, if the file has
 // that encoding's, is left out; bytes that the encoding would not give
 // back are read in Windows-1251, and `reason` says so.
-Detected detectAs(QByteArrayView bytes, Encoding encoding);
+Detected detectAs(QByteArrayView bytes, Encoding encoding, const Stopped &stopped = {});
 
 // The whole of it in the status bar's fourth panel: "UTF-8 · LF",
 // "KOI8-R (угадано) · CR LF".
@@ -73,9 +78,9 @@ QString describeFormat(const Detected &detected);
 // The file's lines for the pane, joined by '\n' (CR LF, LF and CR each end
 // a line; the break that ends the last line adds none), the mark left out.
 // The bytes must be what detect() found them to be.
-QString decodeLines(QByteArrayView bytes, const Detected &detected);
+QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped = {});
 // Bytes without a mark in the encoding, as decodeLines above.
-QString decodeLines(QByteArrayView bytes, Encoding encoding);
+QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped = {});
 
 // The pane's text in the encoding, LF and the paragraph and line
 // separators written as the line end, from its start as far as the first
