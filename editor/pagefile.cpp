@@ -393,17 +393,19 @@ Page read(const QString &path, const std::function<bool()> &stopped, std::option
     Page page;
     if (stopped && stopped())
         return page;
-    page.detected = encoding ? textcodec::detectAs(bytes, *encoding)
-                             : textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet);
-    const pagememory::Shape shape = pagememory::shapeOf(bytes, page.detected);
+    page.detected = encoding ? textcodec::detectAs(bytes, *encoding, stopped)
+                             : textcodec::detect(bytes, filekind::of(path) == filekind::Kind::StyleSheet, stopped);
+    if (stopped && stopped())
+        return page;
+    const pagememory::Shape shape = pagememory::shapeOf(bytes, page.detected, stopped);
+    if (stopped && stopped())
+        return page;
     const qint64 available = textfile::availableMemory();
     // What is available now no longer counts the bytes read.
     if (!pagememory::fitsDocument(shape)
         || (available >= 0 && pagememory::peakBytes(shape) > available + bytes.size()))
         throw textfile::refusal(path, given, textfile::noMemoryReason());
-    if (stopped && stopped())
-        return page;
-    page.text = textcodec::decodeLines(bytes, page.detected);
+    page.text = textcodec::decodeLines(bytes, page.detected, stopped);
     return page;
 }
 

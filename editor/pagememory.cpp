@@ -52,13 +52,13 @@ textcodec::Kind kindOf(Encoding encoding)
 // costs in memory is the buffer, whatever the page. No rule of lead bytes
 // tells it: a GB18030 character of four bytes, or a Big5-HKSCS one of two,
 // may take a surrogate pair.
-qsizetype decodedUnits(const unsigned char *in, qsizetype n, Encoding encoding)
+qsizetype decodedUnits(const unsigned char *in, qsizetype n, Encoding encoding, const textcodec::Stopped &stopped)
 {
     constexpr qsizetype kChunk = 1 << 20;
     QStringDecoder decoder(textcodec::info(encoding).converterName, QStringConverter::Flag::ConvertInitialBom);
     std::vector<QChar> buffer(size_t(decoder.requiredSpace(std::min(n, kChunk))) + 16);
     qsizetype units = 0;
-    for (qsizetype at = 0; at < n; at += kChunk) {
+    for (qsizetype at = 0; at < n && !(stopped && stopped()); at += kChunk) {
         const QByteArrayView chunk(reinterpret_cast<const char *>(in + at), std::min(kChunk, n - at));
         units += decoder.appendToBuffer(buffer.data(), chunk) - buffer.data();
     }
@@ -86,7 +86,7 @@ Counts countLines(const unsigned char *in, qsizetype n, Unit unit, int width)
     return c;
 }
 
-Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
+Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding, const textcodec::Stopped &stopped)
 {
     switch (encoding) {
     case Encoding::Utf16Le:
@@ -128,14 +128,14 @@ Counts countPart(const unsigned char *in, qsizetype n, Encoding encoding)
     // is never a CR or LF, nor one of ISO-2022-JP's two-byte sets.
     Counts c = countLines(in, n, [](const unsigned char *p) { return char16_t(*p); }, 1);
     c.units = kindOf(encoding) == textcodec::Kind::MultiByte || kindOf(encoding) == textcodec::Kind::Stateful
-                  ? decodedUnits(in, n, encoding)
+                  ? decodedUnits(in, n, encoding, stopped)
                   : n;
     return c;
 }
 
 } // namespace
 
-Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected)
+Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected, const textcodec::Stopped &stopped)
 {
     const QByteArrayView text = bytes.sliced(std::min(bytes.size(), detected.markLength));
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
@@ -164,7 +164,7 @@ Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected)
     std::vector<Counts> counts(size_t(std::max<qsizetype>(parts, 0)));
     parallel::forEachPart(parts, [&](qsizetype k) {
         counts[size_t(k)] = countPart(in + starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)],
-                                      detected.format.encoding);
+                                      detected.format.encoding, stopped);
     });
     Counts all;
     for (const Counts &c : counts)

@@ -24,8 +24,9 @@ struct Shape {
 };
 
 // Counts the file's characters and line ends as decodeLines() would make
-// them; the bytes must be what detect() found them to be.
-Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected);
+// them; the bytes must be what detect() found them to be. `stopped` is
+// asked along the way where the count decodes (see textcodec.h).
+Shape shapeOf(QByteArrayView bytes, const textcodec::Detected &detected, const textcodec::Stopped &stopped = {});
 
 // The most the process grows by while the page opens, in bytes: never
 // below what it does, nor far above it.
