@@ -178,28 +178,40 @@ void openMemoryFigure(const Workspace &ws)
 
 void openCancelFigure(const Workspace &ws)
 {
-    const QString path = QDir(ws.folder).filePath(QStringLiteral("cancel-256mb.html"));
-    if (!writeShape(path, shapes(ws).value(3), qint64(256) << 20))
-        return;
-    const QList<double> n = childNumbers(ws, {QStringLiteral("open-cancel"), path, QStringLiteral("20260103"),
-                                              QStringLiteral("12")});
-    QFile::remove(path);
-    const bool ran = n.size() == 5 && n[3] > 0;
-    const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
-    report(QStringLiteral("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
-           QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at random moments "
-                          "of a 256 MB Open")
-                   .arg(n.value(0), 0, 'f', 1)
-                   .arg(n.value(1), 0, 'f', 1)
-                   .arg(n.value(3), 0, 'f', 0)
-               + failed);
-    report(QStringLiteral("open_cancel_memory"), n.value(2), QStringLiteral("1.1"),
-           QStringLiteral("resident memory after the cancel over before Open, at most") + failed);
-    report(QStringLiteral("open_cancel_stall"), n.value(4) / 50, QStringLiteral("1.0"),
-           QStringLiteral("the window's thread held at most %1 ms at a time from Escape to the load's end "
-                          "(against max_stall's 50 ms)")
-                   .arg(n.value(4), 0, 'f', 1)
-               + failed);
+    // A Windows-1251 page, and one that ICU reads a piece at a time.
+    struct Case {
+        const char *shape;
+        const char *suffix;
+        const char *count;
+    };
+    for (const Case &c : {Case{"windows-1251", "", "12"}, Case{"shift_jis-short-lines", "_shift_jis", "6"}}) {
+        const QList<PageShape> all = shapes(ws);
+        const auto shape = std::find_if(all.begin(), all.end(), [&](const PageShape &s) { return qstrcmp(s.name, c.shape) == 0; });
+        const QString path = QDir(ws.folder).filePath(QStringLiteral("cancel-256mb.html"));
+        if (shape == all.end() || !writeShape(path, *shape, qint64(256) << 20))
+            return;
+        const QList<double> n = childNumbers(ws, {QStringLiteral("open-cancel"), path, QStringLiteral("20260103"),
+                                                  QLatin1String(c.count)});
+        QFile::remove(path);
+        const bool ran = n.size() == 5 && n[3] > 0;
+        const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
+        const auto name = [&](const char *figure) { return QLatin1String(figure) + QLatin1String(c.suffix); };
+        report(name("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
+               QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at random "
+                              "moments of a 256 MB Open (%4)")
+                       .arg(n.value(0), 0, 'f', 1)
+                       .arg(n.value(1), 0, 'f', 1)
+                       .arg(n.value(3), 0, 'f', 0)
+                       .arg(QLatin1String(c.shape))
+                   + failed);
+        report(name("open_cancel_memory"), n.value(2), QStringLiteral("1.1"),
+               QStringLiteral("resident memory after the cancel over before Open, at most") + failed);
+        report(name("open_cancel_stall"), n.value(4) / 50, QStringLiteral("1.0"),
+               QStringLiteral("the window's thread held at most %1 ms at a time from Escape to the load's end "
+                              "(against max_stall's 50 ms)")
+                       .arg(n.value(4), 0, 'f', 1)
+                   + failed);
+    }
 }
 
 // --child open-memory PATH: the resident memory before Open, the peak and
