@@ -53,6 +53,21 @@ QByteArray newPage()
     return bytes;
 }
 
+// AddressSanitizer's heap keeps what is freed for a while, to catch a use
+// after it: resident memory there says nothing of what the program gives
+// back.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapKeepsFreedMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapKeepsFreedMemory = true;
+#else
+constexpr bool kHeapKeepsFreedMemory = false;
+#endif
+#else
+constexpr bool kHeapKeepsFreedMemory = false;
+#endif
+
 // The process's resident memory, in kB.
 qint64 residentKb()
 {
@@ -463,7 +478,7 @@ private Q_SLOTS:
             ++cancelled;
             QTRY_VERIFY(qApp->findChildren<PageLoader *>().isEmpty());
             const qint64 residentAfter = residentKb();
-            QVERIFY2(residentAfter * 10 <= residentBefore * 11,
+            QVERIFY2(kHeapKeepsFreedMemory || residentAfter * 10 <= residentBefore * 11,
                      qPrintable(QStringLiteral("%1 kB resident after the cancel, %2 kB before Open")
                                     .arg(residentAfter)
                                     .arg(residentBefore)));
