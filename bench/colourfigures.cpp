@@ -1,6 +1,6 @@
 // Colouring: one screenful of dense markup coloured, beside laying those
 // blocks out; the idle pass over the whole 20 MB page (the screen taken to
-// its end), beside the line count's.
+// its end), beside setPlainText of the page.
 
 #include "bench/figures.h"
 #include "bench/measure.h"
@@ -73,9 +73,9 @@ void colourScreenFigure(const Workspace &)
            QStringLiteral("program %1 ms, at most 2 ms").arg(m.program, 0, 'f', 3) + problem);
 }
 
-void colourIdleFigure(const Workspace &ws)
+void colourIdleFigure(const Workspace &ws, QPlainTextEdit *bare)
 {
-    QList<double> colouring, lines, stalls;
+    QList<double> colouring, lines, stalls, floors;
     // The pass reads only as far as the screen: the scroll bar dragged to
     // the end as the page comes on show has it read the whole page.
     const auto toTheEnd = [] {
@@ -87,14 +87,23 @@ void colourIdleFigure(const Workspace &ws)
         colouring << run.colouringDone;
         lines << run.linesDone;
         stalls << run.longestStall;
+        // Beside filling a bare pane with the page, the floor of open_20mb:
+        // the line count, once its floor, is made while the page goes in.
+        bare->setPlainText(QStringLiteral("<html>"));
+        showNow();
+        floors << timeMs([&] {
+            bare->setPlainText(ws.text);
+            showNow();
+        });
     }
     // Every block's end state was read by the end.
     const QTextDocument *doc = mainWindow()->RichEdit1->document();
     const bool read = doc->lastBlock().userState() >= 0 && doc->findBlockByNumber(doc->blockCount() / 2).userState() >= 0;
-    const Medians m{median(colouring), median(lines)};
+    const Medians m{median(colouring), median(floors)};
     report(QStringLiteral("colour_idle_20mb"), m.program / m.floor, QStringLiteral("2.0"),
-           QStringLiteral("colouring's states done in %1 s, line count in %2 s")
+           QStringLiteral("colouring's states done in %1 s, line count in %2 s, setPlainText %3 s")
                    .arg(m.program / 1000, 0, 'f', 2)
+                   .arg(median(lines) / 1000, 0, 'f', 2)
                    .arg(m.floor / 1000, 0, 'f', 2)
                + (read ? QString() : QStringLiteral("; blocks left unread")));
     report(QStringLiteral("colour_idle_stall"), median(stalls) / 50, QStringLiteral("1.0"),

@@ -56,9 +56,9 @@ void lineNumberFigures(const Workspace &ws);
 void cutRowsFigure(const Workspace &ws);
 
 // Colouring: a screenful of dense markup beside laying it out, and the
-// idle pass over the 20 MB page beside the line count's.
+// idle pass over the 20 MB page beside setPlainText of it.
 void colourScreenFigure(const Workspace &ws);
-void colourIdleFigure(const Workspace &ws);
+void colourIdleFigure(const Workspace &ws, QPlainTextEdit *bare);
 
 // Typing "</" and moving the caret into a tag's name at the end of the
 // 20 MB page.

@@ -81,7 +81,7 @@ void runFigures(const Workspace &ws, QPlainTextEdit *bare, const QStringList &on
         {"cut_rows", [&] { cutRowsFigure(ws); }},
         {"max_stall", [&] { maxStallFigure(ws); }},
         {"colour_screen", [&] { colourScreenFigure(ws); }},
-        {"colour_idle_20mb", [&] { colourIdleFigure(ws); }},
+        {"colour_idle_20mb", [&] { colourIdleFigure(ws, bare); }},
         {"close_tag_20mb", [&] { closeTagFigure(ws); }},
         {"pair_20mb", [&] { pairFigure(ws); }},
         {"journal_20mb", [&] { journalFigure(ws); }},
