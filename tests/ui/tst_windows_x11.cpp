@@ -238,11 +238,16 @@ private Q_SLOTS:
         auto *field = w->findChild<QLineEdit *>(QStringLiteral("FindText"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
         QTest::keyClicks(field, QStringLiteral("one"));
-        // A button's letter presses it the way a click does, a moment later.
-        altLetter(field, Qt::Key(0x041B));
+        // The search as you type finds the first after a pause; a letter
+        // pressed before it would race it (the button's letter presses it
+        // the way a click does, a moment later), so it waits.
         QTRY_COMPARE(pane->textCursor().selectionEnd(), 3);
         altLetter(field, Qt::Key(0x041B));
         QTRY_COMPARE(pane->textCursor().selectionStart(), 8);
+        // And again: past the last, from the top.
+        altLetter(field, Qt::Key(0x041B));
+        QTRY_COMPARE(pane->textCursor().selectionStart(), 0);
+        QCOMPARE(pane->textCursor().selectionEnd(), 3);
 
         // The last item goes to a line, its dialog answered by the keys.
         bool asked = false;
