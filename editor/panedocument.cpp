@@ -5,12 +5,17 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <QThread>
 
 namespace panedocument {
 
 namespace {
+
+// The characters from which a page the pane no longer shows is deleted on
+// the retirer's thread: about 2 ms of deletion.
+constexpr int kRetiredOnThread = 1 << 20;
 
 // Tells the followers, a hidden child of the pane made at the first use.
 class Notifier : public QObject {
@@ -29,6 +34,40 @@ Notifier &notifier(QPlainTextEdit &pane)
 {
     auto *found = pane.findChild<Notifier *>(QString(), Qt::FindDirectChildrenOnly);
     return found ? *found : *new Notifier(pane);
+}
+
+// The thread that deletes the pane's old documents, a hidden child of the
+// pane made at the first use.
+class Retirer : public QObject {
+    Q_OBJECT
+public:
+    explicit Retirer(QPlainTextEdit &pane) : QObject(&pane)
+    {
+        setObjectName(QStringLiteral("paneDocumentRetirer"));
+        m_thread.setObjectName(QStringLiteral("tarm-retired-pages"));
+        m_thread.start(QThread::LowPriority);
+    }
+    ~Retirer() override
+    {
+        // What is still to delete goes as the thread ends.
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void retire(QTextDocument *document)
+    {
+        document->moveToThread(&m_thread);
+        document->deleteLater();
+    }
+
+private:
+    QThread m_thread;
+};
+
+Retirer &retirer(QPlainTextEdit &pane)
+{
+    auto *found = pane.findChild<Retirer *>(QString(), Qt::FindDirectChildrenOnly);
+    return found ? *found : *new Retirer(pane);
 }
 
 } // namespace
@@ -124,7 +163,37 @@ void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming)
     // the same.
     pane.viewport()->update();
     Q_EMIT tell.replaced(document);
-    delete old;
+    retire(pane, std::unique_ptr<QTextDocument>(old));
+}
+
+void replaceWithText(QPlainTextEdit &pane, const QString &text)
+{
+    // A small page takes the text in place: clearing it costs less than a
+    // document of its own.
+    if (pane.document()->characterCount() < kRetiredOnThread) {
+        pane.setExtraSelections({});
+        pane.setPlainText(text);
+        return;
+    }
+    auto incoming = std::make_unique<Incoming>(pane);
+    incoming->fill(text);
+    replace(pane, std::move(incoming));
+}
+
+void retire(QPlainTextEdit &pane, std::unique_ptr<QTextDocument> document)
+{
+    Q_ASSERT(!document->parent() && document->thread() == pane.thread());
+    // The marks shown over the old page (a tag's partner) are cursors into
+    // it, and mean nothing on the new one.
+    pane.setExtraSelections({});
+    // A page of a few screens goes at once, without the thread.
+    if (document->characterCount() < kRetiredOnThread)
+        return;
+    document->disconnect();
+    for (QObject *child : document->findChildren<QObject *>())
+        child->disconnect();
+    toolkitprivate::letCursorsGo(*document);
+    retirer(pane).retire(document.release());
 }
 
 QMetaObject::Connection onReplaced(QPlainTextEdit &pane, QObject *receiver,

@@ -62,9 +62,27 @@ private:
     bool m_fillOnHome = false;
 };
 
-// Gives the pane the document, deletes the one it had, and tells every
-// follower. The pane becomes the document's parent.
+// Gives the pane the document, tells every follower, and has the one it
+// had deleted on a thread of its own (see retire()). The pane becomes the
+// document's parent.
 void replace(QPlainTextEdit &pane, std::unique_ptr<Incoming> incoming);
+
+// The text (lines separated by '\n') in place of the pane's, as
+// setPlainText() does; a large page is not cleared but replaced, with a
+// document made here: New's page in place of the page on show.
+void replaceWithText(QPlainTextEdit &pane, const QString &text);
+
+// Deletes a document the pane no longer shows on a thread kept for it,
+// where its memory goes back to the system: 170 ms on the interface
+// thread for a page of 2,000,000 lines. Safe as the document is nobody's
+// now: it has no parent, nothing hears its signals or its children's any
+// more, every cursor into it is a null cursor (see
+// toolkitprivate::letCursorsGo), and it and its children (its layout, its
+// join keeper, its frame) belong to that thread before it is deleted
+// there. What it still shares with the interface thread (fonts, formats,
+// the text's pieces) is shared through atomic counts. The pane waits for
+// the thread as it goes.
+void retire(QPlainTextEdit &pane, std::unique_ptr<QTextDocument> document);
 
 // Calls `rebind` with the pane's new document after every replace(),
 // while `receiver` lives.

@@ -8,6 +8,8 @@
 #include <private/qabstracttextdocumentlayout_p.h>
 #include <private/qguiapplication_p.h>
 #include <private/qplaintextedit_p.h>
+#include <private/qtextcursor_p.h>
+#include <private/qtextdocument_p.h>
 #include <private/qtextengine_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -60,6 +62,20 @@ struct PlainLayoutPrivate : QAbstractTextDocumentLayoutPrivate {
     int textLayoutFlags;
 };
 
+// The document's own list of its cursors, which its header keeps private:
+// reached through an explicit instantiation, which the language lets name
+// a private member, so that a change of the member's name or type in a new
+// Qt fails the build.
+struct CursorsOfDocument {
+    using Type = QSet<QTextCursorPrivate *> QTextDocumentPrivate::*;
+    friend Type member(CursorsOfDocument);
+};
+template <typename Tag, typename Tag::Type Member>
+struct Reach {
+    friend typename Tag::Type member(Tag) { return Member; }
+};
+template struct Reach<CursorsOfDocument, &QTextDocumentPrivate::cursors>;
+
 } // namespace
 
 // The sanitizer's check of a downcast needs the type information of the
@@ -101,6 +117,14 @@ bool followPaneWidth(QPlainTextEdit &pane)
         block.clearLayout();
     Q_EMIT layout->update();
     return true;
+}
+
+void letCursorsGo(QTextDocument &document)
+{
+    QSet<QTextCursorPrivate *> &cursors = QTextDocumentPrivate::get(&document)->*member(CursorsOfDocument{});
+    for (QTextCursorPrivate *cursor : std::as_const(cursors))
+        cursor->priv = nullptr;
+    cursors.clear();
 }
 
 } // namespace toolkitprivate

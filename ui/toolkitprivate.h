@@ -10,6 +10,7 @@
 
 class QAccessibleEvent;
 class QPlainTextEdit;
+class QTextDocument;
 class QWindow;
 
 namespace toolkitprivate {
@@ -54,5 +55,11 @@ void deliverKeyNow(QWindow *window, const SystemKey &key);
 // or the layout is not as this Qt builds it: the toolkit's own relayout
 // is then the caller's to do.
 bool followPaneWidth(QPlainTextEdit &pane);
+
+// Every cursor into the document becomes a null cursor, as when the
+// document is deleted: done on the document's thread before the document
+// is deleted on another, so that no cursor kept here (an extra selection,
+// a word a double click selected) is changed from there.
+void letCursorsGo(QTextDocument &document);
 
 } // namespace toolkitprivate
