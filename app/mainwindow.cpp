@@ -509,7 +509,8 @@ void MainWindow::newPage()
         return;
     m_dataDir = datapaths::current();
     const IniFile::Session settings(IniFile(datapaths::metadataFile(m_dataDir)));
-    RichEdit1->setPlainText(newpage::lines(settings).join(u'\n') + u'\n');
+    // A large page on show goes on another thread (see panedocument.h).
+    panedocument::replaceWithText(*RichEdit1, newpage::lines(settings).join(u'\n') + u'\n');
     RichEdit1->moveCursor(QTextCursor::End);
     // The fresh page is nobody's file: the next Save asks for a name.
     m_page->makeNew();

@@ -131,7 +131,11 @@ private Q_SLOTS:
         ModalScript answers;
         answers.then(pressButton(QStringLiteral("Не сохранять")));
         w->control<QAction>("Action2")->trigger();
-        QCOMPARE(doc->blockCount(), w->RichEdit1->document()->blockCount());
+        // New's page in place of the long line (a page of its own: the
+        // long one goes on another thread).
+        doc = w->RichEdit1->document();
+        QVERIFY(!w->RichEdit1->toPlainText().contains(QStringLiteral("xxxxxxxx")));
+        QVERIFY(!doc->isModified());
         // A pasted long line goes in in pieces too.
         const QString pasted(4 * pagetext::kLongestPiece, u'z');
         QGuiApplication::clipboard()->setText(pasted);
