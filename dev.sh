@@ -18,6 +18,7 @@ packages=(
   libglib2.0-dev libuchardet-dev
   fonts-liberation
   xvfb xauth xclip x11-utils openbox
+  at-spi2-core dbus-daemon
   chromium
   desktop-file-utils xdg-utils shared-mime-info dpkg-dev file
   clang libclang-rt-14-dev

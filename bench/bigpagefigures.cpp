@@ -143,11 +143,21 @@ QList<double> runWithBridge(const Workspace &ws, const QStringList &arguments, b
         std::fprintf(stderr, "open_20mb_accessible needs xvfb-run, dbus-run-session and at-spi2-core\n");
         return {};
     }
-    // The launcher registers the bus as the child starts; the child waits
-    // for the bridge to come on.
-    const QString script = QStringLiteral("%1 --launch-immediately & launcher=$!; \"$@\"; status=$?; "
-                                          "kill $launcher; exit $status")
-                               .arg(launcher);
+    // The launcher registers the bus, the reader asks for the events and
+    // says when it listens; then the child, which waits for the bridge to
+    // come on. Without the reader the bridge sends nothing.
+    const QString ready = QDir(ws.folder).filePath(QStringLiteral("reader-ready"));
+    QFile::remove(ready);
+    const QString reader = accessible ? QStringLiteral("\"$1\" --child screen-reader '%1' >&2 & reader=$!; n=0; "
+                                                       "while [ ! -e '%1' ] && [ $n -lt 300 ]; do sleep 0.1; "
+                                                       "n=$((n + 1)); done; ")
+                                            .arg(ready)
+                                      : QString();
+    // What the buses and the registry print goes with the errors: the
+    // child's one line is the figure's.
+    const QString script = QStringLiteral("%1 --launch-immediately >&2 & launcher=$!; %2\"$@\"; status=$?; "
+                                          "kill $launcher ${reader:-}; exit $status")
+                               .arg(launcher, reader);
     QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=xcb")};
     if (accessible)
         environment << QStringLiteral("QT_ACCESSIBILITY=1") << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
@@ -196,11 +206,14 @@ void swapBigFigure(const Workspace &ws)
     const QString path = writeBigPage(ws);
     if (path.isEmpty())
         return;
+    const QString small = QDir(ws.folder).filePath(QStringLiteral("small.html"));
+    if (!writeFile(small, "<html>\r\n<body>\r\n</body>\r\n</html>\r\n"))
+        return;
     QList<double> onNew, onOpen;
     bool replaced = true;
     for (int i = 0; i < 3; ++i) {
         const QList<double> p = numbersOf(ws, QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("--child"), QStringLiteral("swap-200mb"), path, ws.longLinePath});
+                                    {QStringLiteral("--child"), QStringLiteral("swap-200mb"), path, small});
         replaced = replaced && p.size() == 3 && p[2] == 1;
         onNew << p.value(0);
         onOpen << p.value(1);
@@ -241,6 +254,8 @@ int bigPageChild(const QString &mode, int argc, char **argv)
         return resizeChild(first, argc, argv);
     if (mode == u"swap-200mb")
         return swapChild(first, second, argc, argv);
+    if (mode == u"screen-reader")
+        return screenReaderChild(first, argc, argv);
     if (mode == u"open-idle-accessible" || mode == u"open-idle-plain")
         return openIdleChild(first, mode == u"open-idle-accessible", argc, argv);
     return -1;

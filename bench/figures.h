@@ -112,6 +112,8 @@ void resizeBigFigure(const Workspace &ws);
 void swapBigFigure(const Workspace &ws);
 void openAccessibleFigure(const Workspace &ws);
 int bigPageChild(const QString &mode, int argc, char **argv);
+// The screen reader's stand-in: creates readyFile once it listens.
+int screenReaderChild(const QString &readyFile, int argc, char **argv);
 
 // Open's peak memory beside its estimate, by the shape of the page, and
 // Cancel of a 256 MB Open at random moments (see openmemoryfigures.cpp).
