@@ -75,7 +75,7 @@ bool PageDocument::write(const QString &path, QWidget *owner)
 {
     if (!m_knownFile.mayOverwrite(path, owner))
         return false;
-    m_knownFile.remember(path, pagefile::write(path, *m_pane.document(), m_detected.format, {}, m_faults));
+    m_knownFile.remember(path, pagefile::write(path, *m_pane.document(), m_detected.format, {}, m_faults, m_split));
     m_pane.document()->setModified(false);
     recentfiles::add(path);
     return true;

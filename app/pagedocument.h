@@ -6,6 +6,7 @@
 
 #include "app/knownfile.h"
 #include "editor/pageloader.h"
+#include "platform/parallel.h"
 #include "platform/textcodec.h"
 #include "recovery/journal.h"
 
@@ -50,6 +51,9 @@ public:
     // Faults, where a test passes them, are met by the page's writes (see
     // platform/writefaults.h).
     void setWriteFaults(WriteFaults *faults) { m_faults = faults; }
+    // How big the parts are that a save encodes side by side (tests split
+    // small pages into many).
+    void setSplit(parallel::Split split) { m_split = split; }
 
     // What the journal keeps of the page, and the page restored from one.
     Journal::Page journalPage() const;
@@ -66,4 +70,5 @@ private:
     KnownFile m_knownFile;
     bool m_askForName = false;
     WriteFaults *m_faults = nullptr;
+    parallel::Split m_split;
 };

@@ -231,7 +231,7 @@ private:
 class Parts {
 public:
     Parts(const QTextDocument &document, const textcodec::Format &format, pageplaces::Place place,
-          const Insertion &insertion = {})
+          const Insertion &insertion, parallel::Split split)
         : m_document(document), m_format(format), m_place(place), m_insertion(insertion), m_page(document)
     {
         // The last block's separator is the file's last line end, which a
@@ -239,7 +239,7 @@ public:
         const int length = document.characterCount() - (format.finalLineEnd ? 0 : 1);
         // An encoding whose escapes switch sets is written in one run.
         const bool stateful = textcodec::info(format.encoding).kind == textcodec::Kind::Stateful;
-        const qsizetype count = stateful ? 1 : parallel::piecesFor(qsizetype(length) * 2);
+        const qsizetype count = stateful ? 1 : parallel::piecesFor(qsizetype(length) * 2, split);
         const auto charAt = [&](qsizetype pos) { return document.characterAt(int(pos)); };
         // A small first part comes before the even ones, so writing starts
         // soon; no part starts inside a surrogate pair.
@@ -330,13 +330,14 @@ constexpr qsizetype kBatch = 1 << 20;
 // path's kind, handed to sink a megabyte or so at a time as soon as they are
 // encoded, while the next parts are being encoded.
 void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textcodec::Format format,
-                   const Insertion &insertion, const std::function<void(const QList<QByteArrayView> &)> &sink)
+                   const Insertion &insertion, parallel::Split split,
+                   const std::function<void(const QList<QByteArrayView> &)> &sink)
 {
     const QByteArray mark = textcodec::byteOrderMark(format);
     if (!mark.isEmpty())
         sink({mark});
     std::optional<pageplaces::DocumentPlaces> places;
-    Parts parts(document, format, place, insertion);
+    Parts parts(document, format, place, insertion, split);
     QList<QByteArrayView> batch;
     qsizetype batched = 0;
     qsizetype firstBatched = 0;
@@ -361,10 +362,11 @@ void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textc
 } // namespace
 
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
-                                            textcodec::Format format, const Insertion &insertion, WriteFaults *faults)
+                                            textcodec::Format format, const Insertion &insertion, WriteFaults *faults,
+                                            parallel::Split split)
 {
     atomicfile::Replacement file(path, faults);
-    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion,
+    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion, split,
                   [&](const QList<QByteArrayView> &pieces) { file.write(pieces); });
     file.commit();
     return file.identity();
@@ -376,7 +378,7 @@ QByteArray bytes(const QString &path, const QTextDocument &document, textcodec::
     QByteArray out;
     // About as many bytes as characters in most pages; more are added as needed.
     out.reserve(qsizetype(document.characterCount()) + insertion.text.size() + 16);
-    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion,
+    encodeInOrder(document, pageplaces::placeOfFile(filekind::of(path)), format, insertion, {},
                   [&](const QList<QByteArrayView> &pieces) {
                       for (const QByteArrayView piece : pieces)
                           out.append(piece);

@@ -5,6 +5,7 @@
 // ended as the file had it (a new page: CR LF after every line).
 
 #include "platform/fileidentity.h"
+#include "platform/parallel.h"
 #include "platform/textcodec.h"
 
 #include <QByteArray>
@@ -31,10 +32,11 @@ struct Insertion {
 // A character the encoding cannot hold is written as its place in the
 // file needs (see editor/pageplaces.h): a numeric character reference in
 // markup, an escape in a script or style sheet; a .js or .css file is
-// script or style sheet throughout.
+// script or style sheet throughout. The document is encoded in parts of
+// split's size side by side.
 std::optional<fileidentity::Identity> write(const QString &path, const QTextDocument &document,
                                             textcodec::Format format = {}, const Insertion &insertion = {},
-                                            WriteFaults *faults = nullptr);
+                                            WriteFaults *faults = nullptr, parallel::Split split = {});
 
 // The bytes write() would put in the file at path (its name tells markup
 // from a script or style sheet), in memory: what the live preview serves.

@@ -69,8 +69,6 @@ inline char16_t decodeByte(unsigned char b)
     return kForward.of[b];
 }
 
-bool g_wide = true;
-
 #ifdef TARM_CP1251_AVX2
 bool cpuHasAvx2()
 {
@@ -341,10 +339,10 @@ __attribute__((target("avx2,bmi"))) void encodeWide(const char16_t *src, qsizety
 }
 #endif
 
-inline bool wide()
+inline bool wide(cp1251::Code code = cp1251::Code::Wide)
 {
 #ifdef TARM_CP1251_AVX2
-    return g_wide && cpuHasAvx2();
+    return code == cp1251::Code::Wide && cpuHasAvx2();
 #else
     return false;
 #endif
@@ -355,7 +353,7 @@ inline bool wide()
 // lines, LF and the paragraph and line separators become CR LF. Writes in
 // place with room to spare, growing it only when line ends use it up:
 // there is always room for the rest of the text one byte per character.
-qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArrayView lineEnd = "\r\n")
+qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArrayView lineEnd, cp1251::Code code)
 {
     const auto &table = reverse().byteOf;
     const char16_t *src = text.utf16();
@@ -367,7 +365,7 @@ qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArr
     qsizetype o = 0;
     qsizetype i = 0;
     // The wide code writes a line end of one or two bytes.
-    const bool fast = wide() && lineEnd.size() <= 2;
+    const bool fast = wide(code) && lineEnd.size() <= 2;
     for (; i < n; ++i) {
 #ifdef TARM_CP1251_AVX2
         if (fast) {
@@ -399,10 +397,10 @@ qsizetype encodeWritable(QByteArray &out, QStringView text, bool lines, QByteArr
 
 // As encodeWritable, all of the text: a character the code page lacks is
 // written as an HTML numeric character reference.
-void encodeWithReferences(QByteArray &out, QStringView text, bool lines)
+void encodeWithReferences(QByteArray &out, QStringView text, bool lines, cp1251::Code code)
 {
     for (qsizetype i = 0;;) {
-        i += encodeWritable(out, text.sliced(i), lines);
+        i += encodeWritable(out, text.sliced(i), lines, "\r\n", code);
         if (i >= text.size())
             return;
         char32_t cp = text[i].unicode();
@@ -419,7 +417,8 @@ void encodeWithReferences(QByteArray &out, QStringView text, bool lines)
 // The lines of in[0, n) onto out, which has room for `room` characters
 // and no more: CR, CR LF and LF each become LF. Returns how many
 // characters it wrote.
-qsizetype decodeLinesSerial(const unsigned char *in, qsizetype n, char16_t *out, qsizetype room)
+qsizetype decodeLinesSerial(const unsigned char *in, qsizetype n, char16_t *out, qsizetype room,
+                            cp1251::Code code = cp1251::Code::Wide)
 {
     qsizetype i = 0;
     qsizetype o = 0;
@@ -434,7 +433,7 @@ qsizetype decodeLinesSerial(const unsigned char *in, qsizetype n, char16_t *out,
         }
     };
 #ifdef TARM_CP1251_AVX2
-    if (wide() && n > 0) {
+    if (wide(code) && n > 0) {
         // The wide code looks at the byte before each chunk.
         one();
         ++i;
@@ -459,11 +458,11 @@ qsizetype countCrLf(const unsigned char *in, qsizetype n)
     return pairs;
 }
 
-void decodeSerial(const unsigned char *in, qsizetype n, char16_t *out)
+void decodeSerial(const unsigned char *in, qsizetype n, char16_t *out, cp1251::Code code)
 {
     qsizetype i = 0;
 #ifdef TARM_CP1251_AVX2
-    if (wide())
+    if (wide(code))
         i = decodeWide(in, out, n);
 #endif
     for (; i < n; ++i)
@@ -474,16 +473,11 @@ void decodeSerial(const unsigned char *in, qsizetype n, char16_t *out)
 
 namespace cp1251 {
 
-void useWideCodeForTests(bool use)
-{
-    g_wide = use;
-}
-
-QString decode(QByteArrayView bytes)
+QString decode(QByteArrayView bytes, Code code)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     decodeSerial(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                 reinterpret_cast<char16_t *>(text.data()));
+                 reinterpret_cast<char16_t *>(text.data()), code);
     return text;
 }
 
@@ -497,11 +491,12 @@ qsizetype decodeLinesInto(QByteArrayView bytes, char16_t *out, qsizetype room)
     return decodeLinesSerial(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out, room);
 }
 
-QString decodeLines(QByteArrayView bytes)
+QString decodeLines(QByteArrayView bytes, Code code)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    qsizetype length = decodeLinesInto(bytes, out, bytes.size());
+    qsizetype length = decodeLinesSerial(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out,
+                                         bytes.size(), code);
     if (length > 0 && out[length - 1] == u'\n')
         --length;
     text.truncate(length);
@@ -513,25 +508,25 @@ bool encodable(char16_t c)
     return reverse().byteOf[c] >= 0;
 }
 
-void appendEncoded(QByteArray &out, QStringView text)
+void appendEncoded(QByteArray &out, QStringView text, Code code)
 {
-    encodeWithReferences(out, text, false);
+    encodeWithReferences(out, text, false, code);
 }
 
-void appendEncodedLines(QByteArray &out, QStringView text)
+void appendEncodedLines(QByteArray &out, QStringView text, Code code)
 {
-    encodeWithReferences(out, text, true);
+    encodeWithReferences(out, text, true, code);
 }
 
-qsizetype appendWritableLines(QByteArray &out, QStringView text, QByteArrayView lineEnd)
+qsizetype appendWritableLines(QByteArray &out, QStringView text, QByteArrayView lineEnd, Code code)
 {
-    return encodeWritable(out, text, true, lineEnd);
+    return encodeWritable(out, text, true, lineEnd, code);
 }
 
-QByteArray encode(QStringView text)
+QByteArray encode(QStringView text, Code code)
 {
     QByteArray out;
-    appendEncoded(out, text);
+    appendEncoded(out, text, code);
     return out;
 }
 

@@ -91,10 +91,10 @@ struct Utf8Check {
 
 // Every part valid on its own is the whole valid: no part starts on a
 // continuation byte, so none cuts a sequence that could be whole.
-Utf8Check checkUtf8(QByteArrayView bytes)
+Utf8Check checkUtf8(QByteArrayView bytes, parallel::Split split = {})
 {
     const qsizetype n = bytes.size();
-    const qsizetype parts = parallel::partsFor(n);
+    const qsizetype parts = parallel::partsFor(n, split);
     if (parts == 1) {
         const bool valid = bytes.isValidUtf8();
         return {valid, valid && !breaksInPaneUtf8(bytes)};
@@ -126,11 +126,11 @@ bool breaksInPaneUtf16(QByteArrayView bytes, bool bigEndian)
 // Whether the bytes (no mark) read in the encoding come back the same
 // when the text is written again. No single-byte encoding has a character
 // the pane breaks at.
-bool whole(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
+bool whole(QByteArrayView bytes, Encoding encoding, const Stopped &stopped, parallel::Split split = {})
 {
     switch (info(encoding).kind) {
     case Kind::Windows1251: return true;
-    case Kind::Utf8: return checkUtf8(bytes).kept;
+    case Kind::Utf8: return checkUtf8(bytes, split).kept;
     case Kind::Utf16: return bytes.size() % 2 == 0 && !breaksInPaneUtf16(bytes, encoding == Encoding::Utf16Be);
     case Kind::SingleByte: return icucodec::allDefined(bytes, encoding);
     default: break;
@@ -291,14 +291,14 @@ void noteDeclared(Detected &d, const charsetdeclaration::Declaration &declaratio
 
 } // namespace
 
-Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped)
+Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped, parallel::Split split)
 {
     Detected d;
     bool decided = false;
     for (const Mark &mark : kMarks) {
         if (!startsWith(bytes, mark.bytes))
             continue;
-        if (whole(bytes.sliced(mark.bytes.size()), mark.encoding, stopped)) {
+        if (whole(bytes.sliced(mark.bytes.size()), mark.encoding, stopped, split)) {
             d.format = formatOf(mark.encoding);
             d.format.byteOrderMark = true;
             d.markLength = mark.bytes.size();
@@ -315,7 +315,7 @@ Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped)
     const QByteArrayView body = bytes.sliced(d.markLength);
     const bool ascii = !decided && isAscii(bytes);
     if (!decided && !ascii) {
-        const Utf8Check utf8 = checkUtf8(bytes);
+        const Utf8Check utf8 = checkUtf8(bytes, split);
         if (utf8.kept) {
             d.format = formatOf(Encoding::Utf8);
             decided = true;
@@ -326,7 +326,7 @@ Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped)
     const charsetdeclaration::Declaration declaration = declarationOf(body, d.format.encoding, styleSheet);
     if (!decided && declaration.found()) {
         const std::optional<Encoding> named = fromName(declaration.name);
-        if (named && asciiCompatible(*named) && whole(bytes, *named, stopped)) {
+        if (named && asciiCompatible(*named) && whole(bytes, *named, stopped, split)) {
             d.format = formatOf(*named);
             decided = true;
         }
@@ -343,7 +343,7 @@ Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped)
         const QByteArrayView sample = bytes.first(std::min(bytes.size(), kGuessSample));
         const bool judged = nonAscii(sample) >= kGuessNonAscii && !readsAsCyrillic1251(sample);
         const std::optional<Encoding> guess = judged ? charsetguess::guess(sample) : std::nullopt;
-        if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess, stopped)) {
+        if (guess && *guess != Encoding::Windows1251 && whole(bytes, *guess, stopped, split)) {
             d.format = formatOf(*guess);
             d.guessed = true;
             decided = true;

@@ -22,17 +22,12 @@ namespace parallel {
 
 namespace {
 
-// A part's usual size: small enough that a part held up on a processor
-// another program has taken costs little beside the whole job, large
-// enough that taking a part costs nothing beside doing it.
-constexpr qsizetype kBytesPerPart = 64 * 1024;
 // A job of fewer parts than this is done on the calling thread alone:
 // waking the threads would cost more than they save.
 constexpr qsizetype kLeastParts = 4;
 // Parts consumed in order come in pieces of this many parts' worth.
 constexpr qsizetype kPartsPerPiece = 4;
 constexpr unsigned kMostThreads = 8;
-qsizetype g_bytesPerPart = kBytesPerPart;
 
 // Between two jobs a thread keeps looking for the next one this long before
 // it sleeps: a text done piece by piece sends jobs closer together than a
@@ -313,16 +308,16 @@ private:
 
 } // namespace
 
-qsizetype partsFor(qsizetype bytes)
+qsizetype partsFor(qsizetype bytes, Split split)
 {
     // Small jobs never start the threads.
-    const qsizetype parts = bytes / g_bytesPerPart;
+    const qsizetype parts = bytes / std::max(qsizetype(1), split.bytesPerPart);
     return parts < kLeastParts ? 1 : parts;
 }
 
-qsizetype piecesFor(qsizetype bytes)
+qsizetype piecesFor(qsizetype bytes, Split split)
 {
-    return std::max(qsizetype(1), bytes / (kPartsPerPiece * g_bytesPerPart));
+    return std::max(qsizetype(1), bytes / (kPartsPerPiece * std::max(qsizetype(1), split.bytesPerPart)));
 }
 
 std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
@@ -347,11 +342,6 @@ std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
 unsigned threads()
 {
     return Pool::instance().threads();
-}
-
-void setBytesPerPartForTests(qsizetype bytes)
-{
-    g_bytesPerPart = bytes > 0 ? bytes : kBytesPerPart;
 }
 
 namespace {

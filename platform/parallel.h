@@ -9,24 +9,29 @@
 
 namespace parallel {
 
+// How big a job's parts are. The usual size suits every job: small enough
+// that a part held up on a processor another program has taken costs
+// little beside the whole job, large enough that taking a part costs
+// nothing beside doing it. Tests split small texts into many parts.
+struct Split {
+    qsizetype bytesPerPart = 64 * 1024;
+};
+
 // How many parts a job of this many bytes is worth splitting into: one
-// below a quarter of a megabyte, and otherwise many more than there are
+// below four parts' worth, and otherwise many more than there are
 // threads, so that a thread held up elsewhere holds up only a small part
 // and the others, the caller among them, do the rest.
-qsizetype partsFor(qsizetype bytes);
+qsizetype partsFor(qsizetype bytes, Split split = {});
 
-// How many parts of the usual size a job of this many bytes makes when its
-// parts are consumed in order (any number: they are done a window at a
-// time).
-qsizetype piecesFor(qsizetype bytes);
+// How many parts of four parts' worth a job of this many bytes makes when
+// its parts are consumed in order (any number: they are done a window at
+// a time).
+qsizetype piecesFor(qsizetype bytes, Split split = {});
 
 // How many threads a job's parts go to, this one among them: 1 where the
 // process may run on one processor only, so that a job can skip what only
 // splitting it needs.
 unsigned threads();
-
-// Tests split small texts into many parts; 0 brings back the usual size.
-void setBytesPerPartForTests(qsizetype bytes);
 
 // Where each of `parts` parts of n units starts, and n at the end: even
 // shares after a first one of `first` units (none when 0), each start moved

@@ -48,10 +48,10 @@ void dropLastBreak(QString &text, qsizetype length)
 // and then decodes them in place: the parts never start just after a CR,
 // nor inside a character. decodeInto(part, out, room) decodes one part.
 template <class DecodeInto>
-QString singleByteLines(QByteArrayView bytes, DecodeInto decodeInto)
+QString singleByteLines(QByteArrayView bytes, parallel::Split split, DecodeInto decodeInto)
 {
     const qsizetype n = bytes.size();
-    const qsizetype parts = parallel::partsFor(n);
+    const qsizetype parts = parallel::partsFor(n, split);
     if (parts == 1 || parallel::threads() == 1) {
         // On one thread the lines go straight into place, with no count
         // first: a second pass over bytes that are not in the cache.
@@ -77,9 +77,9 @@ QString singleByteLines(QByteArrayView bytes, DecodeInto decodeInto)
     return text;
 }
 
-QString cp1251Lines(QByteArrayView bytes)
+QString cp1251Lines(QByteArrayView bytes, parallel::Split split = {})
 {
-    return singleByteLines(bytes, [](QByteArrayView part, char16_t *out, qsizetype room) {
+    return singleByteLines(bytes, split, [](QByteArrayView part, char16_t *out, qsizetype room) {
         return cp1251::decodeLinesInto(part, out, room);
     });
 }
@@ -95,11 +95,11 @@ QString foldedLines(QString text)
 
 // Valid UTF-8: each part decoded on its own, then its lines copied into
 // place.
-QString utf8Lines(QByteArrayView bytes)
+QString utf8Lines(QByteArrayView bytes, parallel::Split split)
 {
     const qsizetype n = bytes.size();
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype parts = parallel::partsFor(n);
+    const qsizetype parts = parallel::partsFor(n, split);
     const std::vector<qsizetype> starts = parallel::partStarts(n, parts, 0, [&](qsizetype at) {
         return in[at - 1] == '\r' || (in[at] & 0xC0) == 0x80;
     });
@@ -332,14 +332,14 @@ QByteArray byteOrderMark(Format format)
     return {};
 }
 
-QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
+QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped, parallel::Split split)
 {
     switch (info(encoding).kind) {
-    case Kind::Utf8: return utf8Lines(bytes);
+    case Kind::Utf8: return utf8Lines(bytes, split);
     case Kind::Utf16: return utf16Lines(bytes, encoding == Encoding::Utf16Be);
-    case Kind::Windows1251: return cp1251Lines(bytes);
+    case Kind::Windows1251: return cp1251Lines(bytes, split);
     case Kind::SingleByte:
-        return singleByteLines(bytes, [encoding](QByteArrayView part, char16_t *out, qsizetype room) {
+        return singleByteLines(bytes, split, [encoding](QByteArrayView part, char16_t *out, qsizetype room) {
             return icucodec::decodeSingleByteLines(part, encoding, out, room);
         });
     case Kind::Utf32:
@@ -351,12 +351,12 @@ QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stop
     std::optional<QString> text = icucodec::decodeExact(bytes, encoding, stopped);
     if (stopped && stopped())
         return {};
-    return text ? foldedLines(std::move(*text)) : cp1251Lines(bytes);
+    return text ? foldedLines(std::move(*text)) : cp1251Lines(bytes, split);
 }
 
-QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped)
+QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped, parallel::Split split)
 {
-    return decodeLines(bytes.sliced(detected.markLength), detected.format.encoding, stopped);
+    return decodeLines(bytes.sliced(detected.markLength), detected.format.encoding, stopped, split);
 }
 
 qsizetype appendWritableLines(QByteArray &out, QStringView text, Encoding encoding, LineEnd lineEnd)

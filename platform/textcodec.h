@@ -7,6 +7,7 @@
 // writer); both split where parallel::partStarts says.
 
 #include "platform/encodings.h"
+#include "platform/parallel.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -65,7 +66,7 @@ struct Detected {
 // piece at a time (see icucodec.h); once it says so, what comes back is of
 // no use.
 using Stopped = std::function<bool()>;
-Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped = {});
+Detected detect(QByteArrayView bytes, bool styleSheet, const Stopped &stopped = {}, parallel::Split split = {});
 // The file read in the encoding the user chose: its mark, if the file has
 // that encoding's, is left out; bytes that the encoding would not give
 // back are read in Windows-1251, and `reason` says so.
@@ -78,9 +79,11 @@ QString describeFormat(const Detected &detected);
 // The file's lines for the pane, joined by '\n' (CR LF, LF and CR each end
 // a line; the break that ends the last line adds none), the mark left out.
 // The bytes must be what detect() found them to be.
-QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped = {});
+QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped = {},
+                    parallel::Split split = {});
 // Bytes without a mark in the encoding, as decodeLines above.
-QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped = {});
+QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped = {},
+                    parallel::Split split = {});
 
 // The pane's text in the encoding, LF and the paragraph and line
 // separators written as the line end, from its start as far as the first

@@ -249,9 +249,8 @@ private Q_SLOTS:
         m_dir->write(QStringLiteral("page.html"), bytes);
         open(QStringLiteral("page.html"));
         QVERIFY(m_pane->document()->blockCount() > int(lines.size()));   // the long line in pieces
-        parallel::setBytesPerPartForTests(64);
+        m_page->setSplit(parallel::Split{64});
         const bool saved = m_page->save(nullptr);
-        parallel::setBytesPerPartForTests(0);
         QVERIFY(saved);
         QCOMPARE(m_dir->read(QStringLiteral("page.html")), bytes);
 
@@ -263,9 +262,8 @@ private Q_SLOTS:
             found.setPosition(found.selectionEnd() - (before.startsWith(u'<') ? 2 : 0));
             found.insertText(QStringLiteral("\u2713"));
         }
-        parallel::setBytesPerPartForTests(64);
         const bool savedAgain = m_page->save(nullptr);
-        parallel::setBytesPerPartForTests(0);
+        m_page->setSplit({});
         QVERIFY(savedAgain);
         const bool holds = !f.mark.isEmpty();
         lines[2] = QStringLiteral("<script>s='%1'</script><p>%2</p>")

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("one part") << (qsizetype(1) << 40);
         QTest::newRow("tiny parts") << qsizetype(1);
         QTest::newRow("odd parts") << qsizetype(997);
-        QTest::newRow("usual parts") << qsizetype(0);
+        QTest::newRow("usual parts") << parallel::Split{}.bytesPerPart;
     }
     void editedDocumentInParts()
     {
@@ -109,13 +109,13 @@ private Q_SLOTS:
         QVERIFY(expected.contains("&#128512;"));
         QVERIFY(expected.size() > 600000);   // several parts even at the usual size
 
-        parallel::setBytesPerPartForTests(bytesPerPart);
+        const parallel::Split split{bytesPerPart};
         const QString path = dir.file(QStringLiteral("page.html"));
-        pagefile::write(path, *doc);
+        pagefile::write(path, *doc, {}, {}, nullptr, split);
         const textcodec::Format utf8{textcodec::Encoding::Utf8, true};
-        pagefile::write(dir.file(QStringLiteral("utf-8.html")), *doc, utf8);
-        pagefile::write(dir.file(QStringLiteral("utf-16.html")), *doc, textcodec::formatOf(textcodec::Encoding::Utf16Be));
-        parallel::setBytesPerPartForTests(0);
+        pagefile::write(dir.file(QStringLiteral("utf-8.html")), *doc, utf8, {}, nullptr, split);
+        pagefile::write(dir.file(QStringLiteral("utf-16.html")), *doc, textcodec::formatOf(textcodec::Encoding::Utf16Be),
+                        {}, nullptr, split);
         QCOMPARE(dir.read(QStringLiteral("page.html")), expected);
         QCOMPARE(dir.read(QStringLiteral("utf-8.html")), "\xEF\xBB\xBF" + expectedFile(*doc, textcodec::Encoding::Utf8));
         QCOMPARE(dir.read(QStringLiteral("utf-16.html")), expectedFile(*doc, textcodec::Encoding::Utf16Be));
@@ -161,10 +161,10 @@ private Q_SLOTS:
         }
         QTextDocument doc;
         doc.setPlainText(text);
-        parallel::setBytesPerPartForTests(bytesPerPart);
-        pagefile::write(dir.file(QStringLiteral("cp.html")), doc);
-        pagefile::write(dir.file(QStringLiteral("utf8.html")), doc, textcodec::formatOf(textcodec::Encoding::Utf8));
-        parallel::setBytesPerPartForTests(0);
+        const parallel::Split split{bytesPerPart};
+        pagefile::write(dir.file(QStringLiteral("cp.html")), doc, {}, {}, nullptr, split);
+        pagefile::write(dir.file(QStringLiteral("utf8.html")), doc, textcodec::formatOf(textcodec::Encoding::Utf8), {},
+                        nullptr, split);
         QCOMPARE(dir.read(QStringLiteral("cp.html")), cp + "\r\n");
         QCOMPARE(dir.read(QStringLiteral("utf8.html")), utf8 + "\r\n");
     }
@@ -178,16 +178,14 @@ private Q_SLOTS:
         QTextDocument doc;
         doc.setPlainText(QString(400000, u'ж') + u'\n' + QString(400000, u'z'));
         dir.write(QStringLiteral("page.html"), "the previous version");
-        parallel::setBytesPerPartForTests(4096);
         WriteFaults faults;
         faults.failNextWrite();
         QString error;
         try {
-            pagefile::write(dir.file(QStringLiteral("page.html")), doc, {}, {}, &faults);
+            pagefile::write(dir.file(QStringLiteral("page.html")), doc, {}, {}, &faults, parallel::Split{4096});
         } catch (const tarm::Error &e) {
             error = e.text();
         }
-        parallel::setBytesPerPartForTests(0);
         QCOMPARE(error, QStringLiteral("Disk full"));
         QCOMPARE(dir.read(QStringLiteral("page.html")), QByteArray("the previous version"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.html")});
@@ -213,14 +211,13 @@ private Q_SLOTS:
         const QString raw = doc.toRawText();
         const QString inserted = QStringLiteral("<base href=\"file:///a/b.html\">ёж");
         const QString path = dir.file(QStringLiteral("copy.html"));
-        parallel::setBytesPerPartForTests(bytesPerPart);
+        const parallel::Split split{bytesPerPart};
         for (const int at : {0, 1, 500, int(raw.size()) - 1, int(raw.size())}) {
-            pagefile::write(path, doc, {}, {at, inserted});
+            pagefile::write(path, doc, {}, {at, inserted}, nullptr, split);
             QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw.left(at) + inserted + raw.mid(at)));
         }
         // Without a place, nothing is inserted.
-        pagefile::write(path, doc, {}, {-1, inserted});
-        parallel::setBytesPerPartForTests(0);
+        pagefile::write(path, doc, {}, {-1, inserted}, nullptr, split);
         QCOMPARE(dir.read(QStringLiteral("copy.html")), expectedFile(raw));
     }
 

@@ -102,10 +102,9 @@ void check(QByteArrayView bytes, bool styleSheet)
                hexBytes(bytes) + QStringLiteral(" read in Windows-1251 without a word"));
 
     const QString text = textcodec::decodeLines(bytes, d);
-    parallel::setBytesPerPartForTests(3);
-    const textcodec::Detected inParts = textcodec::detect(bytes, styleSheet);
-    const QString partsText = textcodec::decodeLines(bytes, inParts);
-    parallel::setBytesPerPartForTests(0);
+    const parallel::Split tinyParts{3};
+    const textcodec::Detected inParts = textcodec::detect(bytes, styleSheet, {}, tinyParts);
+    const QString partsText = textcodec::decodeLines(bytes, inParts, {}, tinyParts);
     FUZZ_CHECK(inParts.format == d.format && inParts.declared == d.declared && inParts.reason == d.reason,
                hexBytes(bytes));
     FUZZ_CHECK(partsText == text, hexBytes(bytes) + QStringLiteral(" in parts: ") + show(partsText));

@@ -38,7 +38,7 @@ private Q_SLOTS:
     void longTextAgreesWithSingleBytes()
     {
         QFETCH(bool, wide);
-        cp1251::useWideCodeForTests(wide);
+        const cp1251::Code code = wide ? cp1251::Code::Wide : cp1251::Code::ByteAtATime;
         QByteArray bytes;
         for (int i = 0; i < 4096; ++i) {
             const int kind = (i / 7 + i / 13) % 4;
@@ -51,17 +51,16 @@ private Q_SLOTS:
             QString expected;
             for (const char b : part)
                 expected += cp1251::decode(QByteArray(1, b));
-            QCOMPARE(cp1251::decode(part), expected);
-            QCOMPARE(cp1251::encode(expected), part);
+            QCOMPARE(cp1251::decode(part, code), expected);
+            QCOMPARE(cp1251::encode(expected, code), part);
             QString lines = expected;
             lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
             if (lines.endsWith(u'\n'))
                 lines.chop(1);
-            QCOMPARE(cp1251::decodeLines(part), lines);
+            QCOMPARE(cp1251::decodeLines(part, code), lines);
         }
         QString outside = QString(40, u'ж') + QStringLiteral("α") + QString(40, u'z');
-        QCOMPARE(cp1251::encode(outside), QByteArray(40, char(0xE6)) + "&#945;" + QByteArray(40, 'z'));
-        cp1251::useWideCodeForTests(true);
+        QCOMPARE(cp1251::encode(outside, code), QByteArray(40, char(0xE6)) + "&#945;" + QByteArray(40, 'z'));
     }
 
     // Every character of the code page at every place in a run of 32,
@@ -73,7 +72,7 @@ private Q_SLOTS:
     void encodeLinesInLongRuns()
     {
         QFETCH(bool, wide);
-        cp1251::useWideCodeForTests(wide);
+        const cp1251::Code code = wide ? cp1251::Code::Wide : cp1251::Code::ByteAtATime;
         QString text;
         QByteArray bytes;
         for (int b = 0; b < 256; ++b) {
@@ -92,11 +91,10 @@ private Q_SLOTS:
             }
         }
         QByteArray lines("x");
-        cp1251::appendEncodedLines(lines, text);
+        cp1251::appendEncodedLines(lines, text, code);
         QCOMPARE(lines, "x" + bytes);
         // Outside lines mode the separators are characters like any other.
-        QVERIFY(cp1251::encode(text).contains("&#8233;"));
-        cp1251::useWideCodeForTests(true);
+        QVERIFY(cp1251::encode(text, code).contains("&#8233;"));
     }
 
     // Line ends at every place in a chunk, alone or several together, next
@@ -128,12 +126,10 @@ private Q_SLOTS:
         }
         for (int offset = 0; offset < 33; ++offset) {
             const QStringView part = QStringView(text).sliced(offset);
-            cp1251::useWideCodeForTests(false);
             QByteArray expected("x");
-            cp1251::appendEncodedLines(expected, part);
-            cp1251::useWideCodeForTests(true);
+            cp1251::appendEncodedLines(expected, part, cp1251::Code::ByteAtATime);
             QByteArray wide("x");
-            cp1251::appendEncodedLines(wide, part);
+            cp1251::appendEncodedLines(wide, part, cp1251::Code::Wide);
             QCOMPARE(wide, expected);
         }
     }
@@ -151,24 +147,22 @@ private Q_SLOTS:
                 text += QChar(context[(u + k) % 9]);
             text += QChar(char16_t(u));
         }
-        const auto encodeAll = [&](bool wide) {
-            cp1251::useWideCodeForTests(wide);
+        const auto encodeAll = [&](cp1251::Code code) {
             QList<QByteArray> out(5);
-            cp1251::appendEncodedLines(out[0], text);
-            cp1251::appendEncoded(out[1], text);
+            cp1251::appendEncodedLines(out[0], text, code);
+            cp1251::appendEncoded(out[1], text, code);
             for (const QByteArrayView end : {QByteArrayView("\r\n"), QByteArrayView("\n"), QByteArrayView("\r")}) {
                 QByteArray &bytes = out[2 + qsizetype(end.size() == 1) + qsizetype(end == QByteArrayView("\r"))];
                 for (qsizetype i = 0; i < text.size();) {
-                    i += cp1251::appendWritableLines(bytes, QStringView(text).sliced(i), end);
+                    i += cp1251::appendWritableLines(bytes, QStringView(text).sliced(i), end, code);
                     bytes += "|" + QByteArray::number(i) + "|";
                     ++i;
                 }
             }
-            cp1251::useWideCodeForTests(true);
             return out;
         };
-        const QList<QByteArray> expected = encodeAll(false);
-        const QList<QByteArray> wide = encodeAll(true);
+        const QList<QByteArray> expected = encodeAll(cp1251::Code::ByteAtATime);
+        const QList<QByteArray> wide = encodeAll(cp1251::Code::Wide);
         for (qsizetype k = 0; k < expected.size(); ++k)
             QCOMPARE(wide[k], expected[k]);
         QVERIFY(expected[0].contains("&#945;") && expected[0].contains("&#65535;"));
@@ -183,7 +177,7 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("bytesPerPart");
         QTest::newRow("tiny parts") << qsizetype(1);
         QTest::newRow("odd parts") << qsizetype(61);
-        QTest::newRow("usual parts") << qsizetype(0);
+        QTest::newRow("usual parts") << parallel::Split{}.bytesPerPart;
     }
     void partsAgreeWithOnePass()
     {
@@ -196,25 +190,21 @@ private Q_SLOTS:
             text += i % 11 ? QStringLiteral("ж\u2029z") : QString::fromUtf8("\xF0\x9F\x98\x80\u2028\u03B1");
         }
         // The answer of one part, a byte at a time.
-        parallel::setBytesPerPartForTests(qsizetype(1) << 40);
-        cp1251::useWideCodeForTests(false);
-        const QString lines = cp1251::decodeLines(bytes);
-        const QString plain = cp1251::decode(bytes);
+        const cp1251::Code oneByOne = cp1251::Code::ByteAtATime;
+        const QString lines = cp1251::decodeLines(bytes, oneByOne);
+        const QString plain = cp1251::decode(bytes, oneByOne);
         QByteArray encodedLines;
-        cp1251::appendEncodedLines(encodedLines, text);
-        const QByteArray encoded = cp1251::encode(text);
-        cp1251::useWideCodeForTests(true);
+        cp1251::appendEncodedLines(encodedLines, text, oneByOne);
+        const QByteArray encoded = cp1251::encode(text, oneByOne);
 
-        parallel::setBytesPerPartForTests(bytesPerPart);
         QCOMPARE(cp1251::decodeLines(bytes), lines);
         // Open splits the bytes over threads.
-        QCOMPARE(textcodec::decodeLines(bytes, textcodec::Encoding::Windows1251), lines);
+        QCOMPARE(textcodec::decodeLines(bytes, textcodec::Encoding::Windows1251, {}, parallel::Split{bytesPerPart}), lines);
         QCOMPARE(cp1251::decode(bytes), plain);
         QByteArray wideLines("x");
         cp1251::appendEncodedLines(wideLines, text);
         QCOMPARE(wideLines, "x" + encodedLines);
         QCOMPARE(cp1251::encode(text), encoded);
-        parallel::setBytesPerPartForTests(0);
         QVERIFY(encoded.contains("&#128512;&#8232;&#945;"));
         QVERIFY(encodedLines.contains("&#128512;\r\n&#945;"));
     }

@@ -79,10 +79,8 @@ private Q_SLOTS:
         QFETCH(bool, mark);
         QFETCH(QString, declared);
         // Parts small enough that the long rows go to the threads.
-        for (const qsizetype part : {qsizetype(0), qsizetype(7)}) {
-            parallel::setBytesPerPartForTests(part);
-            const textcodec::Detected d = textcodec::detect(bytes, styleSheet);
-            parallel::setBytesPerPartForTests(0);
+        for (const parallel::Split split : {parallel::Split{}, parallel::Split{7}}) {
+            const textcodec::Detected d = textcodec::detect(bytes, styleSheet, {}, split);
             QCOMPARE(d.format.encoding, encoding);
             QCOMPARE(d.format.byteOrderMark, mark);
             QCOMPARE(d.declared, declared);
@@ -115,11 +113,9 @@ private Q_SLOTS:
                                                                      : QByteArray("\0\r\0\n", 4);
             if (encoding == Encoding::Utf8)
                 QCOMPARE(bytes, QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8() + "\r\n");
-            for (const qsizetype part : {qsizetype(0), qsizetype(5)}) {
-                parallel::setBytesPerPartForTests(part);
-                const textcodec::Detected d = textcodec::detect(bytes, false);
-                const QString back = textcodec::decodeLines(bytes, d);
-                parallel::setBytesPerPartForTests(0);
+            for (const parallel::Split split : {parallel::Split{}, parallel::Split{5}}) {
+                const textcodec::Detected d = textcodec::detect(bytes, false, {}, split);
+                const QString back = textcodec::decodeLines(bytes, d, {}, split);
                 QCOMPARE(d.format, format);
                 QCOMPARE(back, text);
             }
