@@ -171,11 +171,13 @@ __attribute__((target("avx2,bmi"))) void decodeLinesWide(const unsigned char *in
     qsizetype o = written;
     const __m256i first = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m256i second = _mm256_add_epi16(first, _mm256_set1_epi16(16));
+    unsigned lastCr = in[i - 1] == '\r';
     for (; i + 32 <= n && o + 32 <= room; i += 32) {
         const __m256i v = load32(in + i);
-        const unsigned drops = unsigned(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                             _mm256_cmpeq_epi8(load32(in + i - 1), _mm256_set1_epi8('\r')))));
+        const unsigned crs = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))));
+        const unsigned lfs = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+        const unsigned drops = lfs & (crs << 1 | lastCr);
+        lastCr = crs >> 31;
         if (drops & (drops - 1)) {
             // Short lines: a byte at a time.
             for (int j = 0; j < 32; ++j) {
