@@ -177,23 +177,36 @@ struct Keep {
 };
 constexpr Keep kKeep;
 
-// Eight units below U+0800 and no LF among them, ASCII and two-byte
-// characters (Cyrillic) in any mix, without a branch on which is which:
-// mixed words would mispredict it at every other character. Returns how
-// many units it wrote: 8, or 0 when the eight hold something else.
-__attribute__((target("ssse3"))) inline qsizetype utf8Eight(const char16_t *src, unsigned char *dst, qsizetype &o)
+// What an LF becomes among eight units: one byte in the place of its own
+// (LF or CR), or two, CR LF, written as a two-byte character's are.
+struct EightEnds {
+    bool two = false;
+    __m128i first;   // the line end's first byte, in every place
+    __m128i second;  // and its second, where it has two
+};
+
+// Eight units below U+0800, ASCII, two-byte characters (Cyrillic) and LFs
+// in any mix, without a branch on which is which: mixed words would
+// mispredict it at every other character. Returns how many units it
+// wrote: 8, or 0 when the eight hold something else.
+__attribute__((target("ssse3"))) inline qsizetype utf8Eight(const char16_t *src, unsigned char *dst, qsizetype &o,
+                                                            const EightEnds &ends)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
     const __m128i flip = _mm_set1_epi16(short(0x8000));
     const __m128i big = _mm_cmpgt_epi16(_mm_xor_si128(v, flip), _mm_set1_epi16(short(0x07FF ^ 0x8000)));
-    const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
-    if (_mm_movemask_epi8(_mm_or_si128(big, lf)))
+    if (_mm_movemask_epi8(big))
         return 0;
-    const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, flip), _mm_set1_epi16(short(0x80 ^ 0x8000)));
+    const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
+    __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, flip), _mm_set1_epi16(short(0x80 ^ 0x8000)));
+    if (ends.two)
+        ascii = _mm_andnot_si128(lf, ascii);   // CR LF: kept as a two-byte character is
     const int mask = _mm_movemask_epi8(_mm_packs_epi16(ascii, _mm_setzero_si128()));
     const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
-    const __m128i first = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead));
-    const __m128i tail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    __m128i first = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead));
+    __m128i tail = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    first = _mm_or_si128(_mm_andnot_si128(lf, first), _mm_and_si128(lf, ends.first));
+    tail = _mm_or_si128(_mm_andnot_si128(lf, tail), _mm_and_si128(lf, ends.second));
     const __m128i bytes = _mm_or_si128(first, _mm_slli_epi16(tail, 8));
     const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i *>(kKeep.order[mask]));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o), _mm_shuffle_epi8(bytes, order));
@@ -216,7 +229,14 @@ qsizetype appendUtf8Lines(QByteArray &out, QStringView text, QByteArrayView line
     qsizetype i = 0;
     qsizetype roomUpTo = 0;
 #ifdef TARM_UTF8_SSSE3
-    const bool fast = cpuHasSsse3();
+    // The wide code writes a line end of one or two bytes.
+    const bool fast = cpuHasSsse3() && !lineEnd.isEmpty() && lineEnd.size() <= 2;
+    EightEnds ends = {};
+    if (fast) {
+        ends.two = lineEnd.size() == 2;
+        ends.first = _mm_set1_epi16(static_cast<unsigned char>(lineEnd[0]));
+        ends.second = _mm_set1_epi16(static_cast<unsigned char>(lineEnd.back()));
+    }
 #endif
     while (i < n) {
         if (i >= roomUpTo) {
@@ -225,11 +245,9 @@ qsizetype appendUtf8Lines(QByteArray &out, QStringView text, QByteArrayView line
             dst = reinterpret_cast<unsigned char *>(out.data() + start);
         }
 #ifdef TARM_UTF8_SSSE3
-        if (i + 8 <= roomUpTo && fast) {
-            const qsizetype done = utf8Eight(src + i, dst, o);
-            i += done;
-            if (done)
-                continue;
+        if (fast) {
+            while (i + 8 <= roomUpTo && utf8Eight(src + i, dst, o, ends))
+                i += 8;
         }
 #endif
         const qsizetype until = std::min(roomUpTo, i + 8);

@@ -122,6 +122,43 @@ private Q_SLOTS:
         }
     }
 
+    // UTF-8 lines with each kind of line end, line ends at every place of
+    // the eight units the wide code takes at once, among ASCII, Cyrillic,
+    // three-byte characters, pairs and separators: what Qt's own encoder
+    // writes for the same text with the ends put in.
+    void utf8LinesWithEveryLineEnd()
+    {
+        QString text;
+        quint32 r = 2004;
+        for (int i = 0; i < 20000; ++i) {
+            r = r * 1103515245u + 12345u;
+            const unsigned pick = (r >> 12) % 100;
+            if (pick < 12)
+                text += u'\n';
+            else if (pick < 14)
+                text += QStringLiteral("\n\n");
+            else if (pick == 14)
+                text += QChar(QChar::ParagraphSeparator);
+            else if (pick == 15)
+                text += QStringLiteral("✓");
+            else if (pick == 16)
+                text += QString::fromUtf8("\xF0\x9F\x98\x80");
+            else
+                text += pick < 50 ? QChar(u'ж') : QChar(u'a' + pick % 26);
+        }
+        for (const textcodec::LineEnd end : {textcodec::LineEnd::CrLf, textcodec::LineEnd::Lf, textcodec::LineEnd::Cr}) {
+            const QString ends = QString::fromLatin1(textcodec::lineEndBytes(end));
+            for (int offset = 0; offset < 8; ++offset) {
+                const QStringView part = QStringView(text).sliced(offset);
+                QByteArray bytes("x");
+                QCOMPARE(textcodec::appendWritableLines(bytes, part, Encoding::Utf8, end), part.size());
+                QString expected = part.toString();
+                expected.replace(u'\n', ends).replace(QChar::ParagraphSeparator, ends);
+                QCOMPARE(bytes, "x" + expected.toUtf8());
+            }
+        }
+    }
+
     void whatEachEncodingCannotHold()
     {
         const QString text = QStringLiteral("aж✓") + QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0xD800) + u'b';
