@@ -191,6 +191,11 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
             cursor.mergeBlockFormat(mark);
         }
     }
+    // A stopped fill's page is dropped: emptied first, the end of the edit
+    // block has nothing to lay out, where it went over every block the
+    // slices had put in (200 ms of 256 MB of short lines).
+    if (stopped && stopped())
+        document.clear();
     if (!cursor.isNull())
         cursor.endEditBlock();
     document.setUndoRedoEnabled(undo);

@@ -99,8 +99,8 @@ std::pair<int, int> wordAround(const QTextDocument &document, int from, int to);
 // '\n'), as setPlainText() does, with no undo history; lines longer than
 // kLongestPiece are held in pieces joined. Touches no widget, so it may
 // fill a document that no pane shows. `stopped` is asked along the way:
-// once it says so the fill ends, the document half filled, and false
-// comes back.
+// once it says so the fill ends, the document emptied, and false comes
+// back.
 bool fill(QTextDocument &document, const QString &text, const std::function<bool()> &stopped = {});
 
 // Starts keeping the document's joins (once a document; the keeper goes
