@@ -77,12 +77,6 @@ template struct Reach<CursorsOfDocument, &QTextDocumentPrivate::cursors>;
 
 } // namespace
 
-// The sanitizer's check of a downcast needs the type information of the
-// toolkit's private classes, which its libraries do not export: a build with
-// it would not link. The casts below are checked by hand instead.
-#if defined(__GNUC__)
-__attribute__((no_sanitize("vptr")))
-#endif
 bool followPaneWidth(QPlainTextEdit &pane)
 {
     QTextDocument *document = pane.document();
