@@ -48,35 +48,31 @@ foreach(source IN LISTS everywhere)
   endforeach()
 endforeach()
 
+# A library tied to one place: only the users named may include what the
+# pattern matches.
+function(confine users pattern what)
+  foreach(source IN LISTS everywhere)
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+    if(name IN_LIST users)
+      continue()
+    endif()
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]${pattern}")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+      list(APPEND broken "${name} includes ${target}, ${what}")
+    endforeach()
+  endforeach()
+  set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
 # Qt's private interface, tied to the Qt version built against, is reached
 # from two files only: the document's buffer, and the rest of the toolkit.
-set(private_users editor/pagetext/textbuffer.cpp ui/toolkitprivate.cpp)
-foreach(source IN LISTS everywhere)
-  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
-  if(name IN_LIST private_users)
-    continue()
-  endif()
-  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]((private|qpa)/|[^>\"]*_p\\.h)")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
-    list(APPEND broken "${name} includes ${target}, Qt's private interface")
-  endforeach()
-endforeach()
+confine("editor/pagetext/textbuffer.cpp;ui/toolkitprivate.cpp"
+        "((private|qpa)/|[^>\"]*_p\\.h)" "Qt's private interface")
 
 # GLib and GIO, the desktop's own library, are reached from one file of the
 # platform layer: the choice of the desktop's browser.
-set(glib_users platform/desktopapps.cpp)
-foreach(source IN LISTS everywhere)
-  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
-  if(name IN_LIST glib_users)
-    continue()
-  endif()
-  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](gio|glib|gobject)[-/.]")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
-    list(APPEND broken "${name} includes ${target}, GLib's interface")
-  endforeach()
-endforeach()
+confine(platform/desktopapps.cpp "(gio|glib|gobject)[-/.]" "GLib's interface")
 
 if(broken)
   list(JOIN broken "\n  " text)
