@@ -5,6 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
+#include "platform/textfile.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -15,19 +16,6 @@
 using namespace testsupport;
 
 namespace {
-
-// MemAvailable in bytes.
-qint64 availableMemory()
-{
-    QFile info(QStringLiteral("/proc/meminfo"));
-    if (!info.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : info.readAll().split('\n')) {
-        if (line.startsWith("MemAvailable:"))
-            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
 
 struct stat statOf(const QString &path)
 {
@@ -85,7 +73,7 @@ private Q_SLOTS:
         } else if (kind == u"huge") {
             QFile huge(path);
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            const qint64 available = availableMemory();
+            const qint64 available = textfile::availableMemory();
             QVERIFY(available > 0);
             if (!huge.resize(available))
                 QSKIP("this file system takes no sparse file that large");
