@@ -92,7 +92,10 @@ void liveUpdateFigure(const Workspace &ws)
     EditorPane *pane = mainWindow()->RichEdit1;
     LivePreview *live = startLive();
     int sent = 0;
-    QObject::connect(live, &LivePreview::sent, live, [&] { ++sent; });
+    // The count is this figure's: the connection goes with it, or the next
+    // figure's sends would count into a frame that is gone.
+    QObject counting;
+    QObject::connect(live, &LivePreview::sent, &counting, [&] { ++sent; });
     // Each round: a letter typed at the top, then the text sent at once
     // (as the quiet time after the last key ends), never within 100 ms of
     // the one before.
