@@ -2,7 +2,10 @@
 # Set-up, build, run and test on a Debian 12 machine.
 #   ./dev.sh run     install what is missing, build, start the editor in .run/data
 #   ./dev.sh test    install what is missing, build, run every test
-#   ./dev.sh bench   build in Release and run the benchmarks
+#   ./dev.sh bench [busy|two] [ARGS]  build in Release and run the benchmarks
+#                    (busy: beside one busy loop per processor; two: on
+#                    processors 0 and 1 only; ARGS go to tarm_bench, e.g.
+#                    --only save_20mb)
 #   ./dev.sh sanitize  build with AddressSanitizer and UBSan, run every test
 #   ./dev.sh fuzz [SECONDS]  run each fuzz target (default 30 s)
 #   ./dev.sh ci      what CI runs: test, sanitize, fuzz for 30 s each
@@ -96,7 +99,24 @@ case "${1:-}" in
   bench)
     install_packages
     build "$root/build-release" Release
-    "$root/build-release/app/tarm_bench"
+    shift
+    mode=${1:-}
+    case "$mode" in busy|two) shift ;; esac
+    bench=("$root/build-release/app/tarm_bench" "$@")
+    case "$mode" in
+      busy)
+        # Every processor taken by a program of normal priority, as a build
+        # or a browser would take it: the figures must hold beside them.
+        loops=()
+        for _ in $(seq "$(nproc)"); do
+          sh -c 'while :; do :; done' & loops+=("$!")
+        done
+        trap 'kill "${loops[@]}" 2>/dev/null' EXIT
+        "${bench[@]}"
+        ;;
+      two) taskset -c 0,1 "${bench[@]}" ;;
+      *) "${bench[@]}" ;;
+    esac
     ;;
   *)
     echo "usage: $0 run|test|bench|sanitize|fuzz [SECONDS]|ci" >&2
