@@ -90,7 +90,7 @@ public:
     template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
 
 public Q_SLOTS:
-    // File
+    // File (New to Save As in mainwindowfile.cpp)
     void newPage();
     void openPage();
     // The page's file read again in the encoding (the unsaved changes asked
@@ -131,9 +131,6 @@ private:
     void fillMenu(QMenu *menu, std::initializer_list<const char *> items);
     void setUpStatusBar();
     void setUpPane();
-    void openRecent(const QString &path);
-    // encoding: the one the user chose, none to tell it from the bytes.
-    void startOpening(const QString &path, std::optional<textcodec::Encoding> encoding = std::nullopt);
     void setUpRecovery();
     void setUpFindBar();
     void setUpCheckList();
@@ -144,6 +141,11 @@ private:
     void markModified();
     void updateCaretPanel();
     void updateEditActions();
+
+    // The steps of the document commands (mainwindowfile.cpp).
+    void openRecent(const QString &path);
+    // encoding: the one the user chose, none to tell it from the bytes.
+    void startOpening(const QString &path, std::optional<textcodec::Encoding> encoding = std::nullopt);
     bool confirmDiscard();
     bool saveUnderNewName();
     bool saveUnderCurrentName();
