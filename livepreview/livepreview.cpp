@@ -1,8 +1,10 @@
 #include "livepreview/livepreview.h"
 
 #include "editor/pagefile.h"
+#include "editor/pagesnapshot.h"
 #include "livepreview/liveserver.h"
 #include "livepreview/servedtree.h"
+#include "platform/backgroundjob.h"
 #include "platform/datapaths.h"
 #include "platform/errors.h"
 #include "platform/shellopen.h"
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 namespace {
 
@@ -51,6 +55,25 @@ const char kScript[] = R"(<script>(function () {
 })();</script>
 )";
 
+QString scriptFor(quint64 version)
+{
+    return QString::fromLatin1(kScript).arg(version).arg(LiveServer::socketPath());
+}
+
+// The name the page is served as, which tells markup from a script or a
+// style sheet.
+QString servedName(const LivePreview::Page &page)
+{
+    return page.fileName.isEmpty() ? datapaths::previewFile(page.dataDir) : page.fileName;
+}
+
+// What the thread hands back: the bytes, when the text alone could tell
+// them, and the text, whose memory the next send takes.
+struct Encoded {
+    std::optional<QByteArray> bytes;
+    QString text;
+};
+
 } // namespace
 
 LivePreview::LivePreview(QPlainTextEdit *pane, std::function<Page()> page, shellopen::Opener open, QObject *parent)
@@ -85,10 +108,11 @@ QByteArray LivePreview::servedBytes(const QPlainTextEdit &pane, const Page &page
     pagefile::Insertion script;
     // At the very end: before the page's own markup it would push a charset
     // declaration out of the bytes the browser looks in, or end the head.
-    script.position = document.characterCount();
-    script.text = QString::fromLatin1(kScript).arg(version).arg(LiveServer::socketPath());
-    const QString name = page.fileName.isEmpty() ? datapaths::previewFile(page.dataDir) : page.fileName;
-    return pagefile::bytes(name, document, page.format, script);
+    // The end of what is written: a last line without a line end leaves
+    // the last block's separator out.
+    script.position = document.characterCount() - (page.format.finalLineEnd ? 0 : 1);
+    script.text = scriptFor(version);
+    return pagefile::bytes(servedName(page), document, page.format, script);
 }
 
 void LivePreview::show()
@@ -103,7 +127,8 @@ void LivePreview::show()
         connect(m_server, &LiveServer::entered, this, [] { QFile::remove(entryFile()); });
     }
     m_quiet.stop();
-    send();
+    // The browser is started on the page just served.
+    sendNow();
     writeEntryFile(m_server->newEntry());
     m_open(entryFile());
 }
@@ -132,14 +157,54 @@ void LivePreview::sendWhenDue()
     send();
 }
 
-void LivePreview::send()
+void LivePreview::sendNow()
 {
     const Page page = m_page();
     ++m_version;
     m_server->serve(treeFor(page), servedBytes(*m_pane, page, m_version), m_version);
+    served(m_version);
+}
+
+void LivePreview::send()
+{
+    if (m_encoding) {
+        m_sendAgain = true;
+        return;
+    }
+    const Page page = m_page();
+    const quint64 version = ++m_version;
+    QString text = pagesnapshot::take(*m_pane->document(), page.format, std::move(m_spare));
+    m_encoding = true;
+    backgroundjob::run<Encoded>(
+        this,
+        [text, name = servedName(page), format = page.format, script = scriptFor(version)] {
+            return Encoded{pagesnapshot::bytes(name, text, format, script), text};
+        },
+        [this, tree = treeFor(page), version](Encoded encoded) {
+            m_encoding = false;
+            m_spare = std::move(encoded.text);
+            // Ctrl+F5 meanwhile has served a newer text.
+            if (version > m_server->version()) {
+                if (encoded.bytes)
+                    m_server->serve(tree, std::move(*encoded.bytes), version);
+                else
+                    // Only the document can tell how to write its text:
+                    // as it is now, which is no older.
+                    m_server->serve(treeFor(m_page()), servedBytes(*m_pane, m_page(), version), version);
+                served(version);
+            }
+            if (m_sendAgain) {
+                m_sendAgain = false;
+                send();
+            }
+        });
+}
+
+void LivePreview::served(quint64 version)
+{
     m_sinceSent.start();
     m_quiet.setInterval(kQuietMs);
-    Q_EMIT sent(m_version);
+    Q_EMIT sent(version);
 }
 
 void LivePreview::writeEntryFile(const QUrl &address)

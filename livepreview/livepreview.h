@@ -3,7 +3,10 @@
 // the web browser by the program's own server (see liveserver.h), which
 // follows every edit. The text is sent 150 ms after the last edit, and
 // never sooner than 100 ms after the text before it; New and Open send the
-// new page at once, and the browser goes to it.
+// new page at once, and the browser goes to it. Sending takes the text out
+// of the pane on the window's thread and encodes it on another (see
+// editor/pagesnapshot.h): one encoding at a time, and a send asked for
+// meanwhile follows it with the text as it is then.
 
 #include "platform/shellopen.h"
 #include "platform/textcodec.h"
@@ -47,7 +50,8 @@ public:
     static QString entryFile();
 
     // The served copy of the page: what Save would write, with the script
-    // that follows the versions at its end.
+    // that follows the versions at its end. On the pane's thread; a send
+    // makes the same bytes on another.
     static QByteArray servedBytes(const QPlainTextEdit &pane, const Page &page, quint64 version);
     // The tree for the page as it is named (see servedtree.h).
     static ServedTree treeFor(const Page &page);
@@ -59,7 +63,11 @@ Q_SIGNALS:
 private:
     void edited();
     void sendWhenDue();
+    // The text as it is now, encoded on the thread, served when done.
     void send();
+    // The same, encoded here and served at once.
+    void sendNow();
+    void served(quint64 version);
     void writeEntryFile(const QUrl &address);
 
     QPlainTextEdit *m_pane;
@@ -69,4 +77,7 @@ private:
     QTimer m_quiet;      // 150 ms after the last edit
     QElapsedTimer m_sinceSent;
     quint64 m_version = 0;
+    bool m_encoding = false;   // a send's text on the thread
+    bool m_sendAgain = false;  // a send asked for meanwhile
+    QString m_spare;           // the last text encoded, whose memory the next one takes
 };

@@ -5,12 +5,14 @@
 #include "livepreview/liveserver.h"
 #include "livepreview/servedtree.h"
 #include "livetestclient.h"
+#include "platform/backgroundjob.h"
 #include "support/testsupport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <QtTest>
@@ -31,6 +33,7 @@ class TestLiveServer : public QObject {
     std::unique_ptr<QPlainTextEdit> m_pane;
     std::unique_ptr<LivePreview> m_live;
     LivePreview::Page m_shown;
+    int m_asked = 0;   // how often the preview has asked what the pane shows
     QStringList m_opened;
 
     QString home(const QString &relative) const { return m_home->filePath(relative); }
@@ -69,7 +72,11 @@ private Q_SLOTS:
         m_pane = std::make_unique<QPlainTextEdit>();
         m_pane->setPlainText(QStringLiteral("<p>в пане</p>"));
         m_shown = {m_page, {}, home(QStringLiteral("data"))};
-        m_live = std::make_unique<LivePreview>(m_pane.get(), [this] { return m_shown; },
+        m_live = std::make_unique<LivePreview>(m_pane.get(),
+                                               [this] {
+                                                   ++m_asked;
+                                                   return m_shown;
+                                               },
                                                [this](const QString &path) { m_opened << path; });
         m_opened.clear();
         m_live->show();
@@ -204,6 +211,14 @@ private Q_SLOTS:
         m_shown.format = textcodec::formatOf(textcodec::Encoding::Utf8);
         m_pane->appendPlainText(QStringLiteral("ещё"));
         QTRY_VERIFY(get(port(), "/shop/blog/post.html", secret).body.startsWith("<p>в пане</p>\r\nещё\r\n<script>"));
+        // A last line without a line end keeps none, and the script still
+        // follows it.
+        m_shown.format.finalLineEnd = false;
+        m_pane->appendPlainText(QStringLiteral("конец"));
+        QTRY_VERIFY(get(port(), "/shop/blog/post.html", secret).body.contains("\r\nконец<script>"));
+        QVERIFY(get(port(), "/shop/blog/post.html", secret).body.endsWith("</script>\r\n"));
+        const QByteArray direct = LivePreview::servedBytes(*m_pane, m_shown, m_live->server()->version());
+        QCOMPARE(get(port(), "/shop/blog/post.html", secret).body, direct);
     }
 
     // A real client: the cookie from the entry in its jar, the page, its
@@ -259,6 +274,61 @@ private Q_SLOTS:
         QTRY_COMPARE(messages.size(), 3);
         QCOMPARE(QJsonDocument::fromJson(messages[2].toUtf8()).object().value(QStringLiteral("page")).toString(),
                  QStringLiteral("/other.html"));
+    }
+
+    // Edits while a text is being encoded on the thread (held there until
+    // the test lets it go): a send asked for meanwhile follows with the
+    // newest text, a text Ctrl+F5 has served since is never replaced by
+    // the older one, and the browser is told of the versions in order.
+    void editsWhileEncoding()
+    {
+        const QByteArray secret = cookie();
+        const auto served = [&] { return get(port(), "/shop/blog/post.html", secret).body; };
+        QList<quint64> told;
+        connect(m_live.get(), &LivePreview::sent, this, [&](quint64 version) { told << version; });
+        const quint64 first = m_live->server()->version() + 1;
+        // The thread held until the gate's release (at the latest when
+        // the test ends).
+        struct Gate {
+            std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();
+            Gate() { backgroundjob::startOnThread([s = semaphore] { s->acquire(); }); }
+            ~Gate() { open(); }
+            void open()
+            {
+                if (semaphore->available() == 0)
+                    semaphore->release();
+            }
+        };
+        // The text taken for the next send, which waits on the held thread.
+        const auto taken = [&](const QString &text) {
+            m_pane->setPlainText(text);
+            const int asked = m_asked;
+            m_live->pageReplaced();
+            QTRY_VERIFY(m_asked > asked);
+        };
+        {
+            Gate gate;
+            taken(QStringLiteral("<p>первый</p>"));
+            m_pane->setPlainText(QStringLiteral("<p>второй</p>"));
+            m_live->pageReplaced();
+            gate.open();
+            QTRY_COMPARE(told.size(), 2);
+            QCOMPARE(told, (QList<quint64>{first, first + 1}));
+            QVERIFY(served().startsWith("<p>\xE2\xF2\xEE\xF0\xEE\xE9</p>"));
+        }
+        {
+            Gate gate;
+            taken(QStringLiteral("<p>третий</p>"));
+            m_pane->setPlainText(QStringLiteral("<p>четвёртый</p>"));
+            m_live->show();
+            QVERIFY(served().startsWith("<p>\xF7\xE5\xF2\xE2\xB8\xF0\xF2\xFB\xE9</p>"));
+            m_live->pageReplaced();
+            gate.open();
+            QTRY_COMPARE(told.size(), 4);
+            // The third text's version, overtaken, was never served.
+            QCOMPARE(told, (QList<quint64>{first, first + 1, first + 3, first + 4}));
+            QVERIFY(served().startsWith("<p>\xF7\xE5\xF2\xE2\xB8\xF0\xF2\xFB\xE9</p>"));
+        }
     }
 
     // A web socket without the secret, or from another origin, is closed.
