@@ -1,9 +1,11 @@
 #include "pagecheck/checklist.h"
 
 #include "editor/pagefile.h"
+#include "editor/pagesnapshot.h"
 #include "pagecheck/checkplace.h"
 #include "pagecheck/checkrun.h"
 #include "pagecheck/messagetexts.h"
+#include "platform/backgroundjob.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,6 +23,18 @@ namespace {
 // The list item's place in the page: line and column, as Tidy counts them.
 constexpr int kLineRole = Qt::UserRole;
 constexpr int kColumnRole = Qt::UserRole + 1;
+
+// UTF-8 holds every character, so the text goes as it is; the file's own
+// encoding does not matter to the check.
+const textcodec::Format kChecked{textcodec::Encoding::Utf8, false};
+const QString kCheckedName = QStringLiteral("page.html");
+
+// What the thread hands back: the bytes, when the text alone could tell
+// them, and the text, whose memory the next check takes.
+struct Encoded {
+    std::optional<QByteArray> bytes;
+    QString text;
+};
 
 } // namespace
 
@@ -54,6 +68,8 @@ CheckList::CheckList(QPlainTextEdit *pane, const QString &helper, QWidget *paren
     setMaximumHeight(m_list->fontMetrics().height() * 10 + m_caption->sizeHint().height() + 12);
 
     connect(close, &QToolButton::clicked, this, &CheckList::dismiss);
+    // The pane's own signal: Open gives the pane another document.
+    connect(m_pane, &QPlainTextEdit::textChanged, this, [this] { ++m_edits; });
     connect(m_list, &QListWidget::itemActivated, this, &CheckList::goTo);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &CheckList::dismiss);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -85,7 +101,7 @@ QStringList CheckList::lines() const
 
 bool CheckList::isRunning() const
 {
-    return m_run && m_run->outcome() == CheckRun::Outcome::Running;
+    return m_wanted || (m_run && m_run->outcome() == CheckRun::Outcome::Running);
 }
 
 void CheckList::check()
@@ -95,10 +111,42 @@ void CheckList::check()
     m_shown = 0;
     m_caption->setText(QStringLiteral("Проверка страницы..."));
     show();
-    // UTF-8 holds every character, so the text goes as it is; the file's
-    // own encoding does not matter to the check.
-    QByteArray page = pagefile::bytes(QStringLiteral("page.html"), *m_pane->document(),
-                                      textcodec::Format{textcodec::Encoding::Utf8, false});
+    m_wanted = true;
+    if (!m_encoding)
+        encodeText();
+    else if (m_edits != m_editsTaken)
+        m_stale = true;
+}
+
+void CheckList::encodeText()
+{
+    QString text = pagesnapshot::take(*m_pane->document(), kChecked, std::move(m_spare));
+    m_editsTaken = m_edits;
+    m_encoding = true;
+    backgroundjob::run<Encoded>(
+        this, [text] { return Encoded{pagesnapshot::bytes(kCheckedName, text, kChecked), text}; },
+        [this](Encoded encoded) {
+            m_encoding = false;
+            m_spare = std::move(encoded.text);
+            // Cancelled meanwhile.
+            if (!m_wanted)
+                return;
+            // Asked for again and edited since: the text as it is now.
+            if (m_stale) {
+                m_stale = false;
+                encodeText();
+                return;
+            }
+            // A lone surrogate in the markup: the document tells how Save
+            // writes it.
+            startRun(encoded.bytes ? std::move(*encoded.bytes)
+                                   : pagefile::bytes(kCheckedName, *m_pane->document(), kChecked));
+        });
+}
+
+void CheckList::startRun(QByteArray page)
+{
+    m_wanted = false;
     m_run = std::make_unique<CheckRun>(m_helper, std::move(page));
     connect(m_run.get(), &CheckRun::arrived, this, &CheckList::showArrived);
     connect(m_run.get(), &CheckRun::finished, this, &CheckList::showOutcome);
@@ -184,6 +232,8 @@ void CheckList::previous() { step(-1); }
 
 void CheckList::dismiss()
 {
+    m_wanted = false;
+    m_stale = false;
     m_run.reset();
     hide();
     m_pane->setFocus();

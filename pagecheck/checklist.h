@@ -6,7 +6,8 @@
 // the caret at its place and gives the pane the focus; F4 and Shift+F4 step
 // through the messages while the list is shown, wherever the focus is.
 // The pane, its undo history and the file stay as they are: only the text
-// is read.
+// is read, taken out of the pane on the window's thread and encoded for
+// the check on another (see editor/pagesnapshot.h).
 
 #include <QList>
 #include <QWidget>
@@ -39,7 +40,8 @@ public:
 
 public Q_SLOTS:
     // Shift+F5: a new check of the page as it is now; one running is
-    // cancelled.
+    // cancelled. While an older text is still being encoded, the newest
+    // text is taken once it is done.
     void check();
     void next();
     void previous();
@@ -51,6 +53,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void encodeText();
+    void startRun(QByteArray page);
     void showArrived();
     void showOutcome();
     void goTo(QListWidgetItem *item);
@@ -63,4 +67,10 @@ private:
     QList<QAction *> m_actions;
     std::unique_ptr<CheckRun> m_run;
     qsizetype m_shown = 0;   // the run's messages listed so far
+    bool m_encoding = false;   // a text on the thread
+    bool m_wanted = false;     // a check is asked for and has no run yet
+    bool m_stale = false;      // asked for again since the text on the thread was taken, and edited since
+    quint64 m_edits = 0;       // the pane's changes so far
+    quint64 m_editsTaken = 0;  // and when the text on the thread was taken
+    QString m_spare;           // the last text encoded, whose memory the next one takes
 };

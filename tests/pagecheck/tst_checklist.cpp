@@ -104,6 +104,36 @@ private Q_SLOTS:
         QVERIFY(!m_pane->document()->isUndoAvailable());
     }
 
+    // The page edited while the text of a check is still being encoded:
+    // Shift+F5 again checks the newest text, once; without it, the check
+    // is of the page as it was at Shift+F5.
+    void editedWhileEncoding_data()
+    {
+        QTest::addColumn<bool>("checkAgain");
+        QTest::newRow("checked again") << true;
+        QTest::newRow("not checked again") << false;
+    }
+    void editedWhileEncoding()
+    {
+        QFETCH(bool, checkAgain);
+        const QString head = QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title></head>\n<body>\n");
+        const QString first = QStringLiteral("Строка 4, столбец 4: у <img> нет атрибута «alt»");
+        const QString newest = QStringLiteral("Строка 5, столбец 1: <p>: идентификатор «a» уже встречался");
+        m_pane->setPlainText(head + QStringLiteral("<p><img src=\"a.png\"></p>\n</body></html>\n"));
+        QSignalSpy finished(m_list, &CheckList::finished);
+        m_list->check();
+        QVERIFY(m_list->isRunning());
+        m_pane->setPlainText(head + QStringLiteral("<p id=\"a\">1</p>\n<p id=\"a\">2</p>\n</body></html>\n"));
+        if (checkAgain)
+            m_list->check();
+        QVERIFY(finished.wait(60000));
+        const QStringList lines = m_list->lines();
+        QVERIFY2(lines.contains(checkAgain ? newest : first), qPrintable(lines.join(u'\n')));
+        QVERIFY2(!lines.contains(checkAgain ? first : newest), qPrintable(lines.join(u'\n')));
+        QVERIFY(!m_list->isRunning());
+        QCOMPARE(finished.size(), 1);
+    }
+
     // A line held in pieces: the column counts across them.
     void columnAcrossJoins()
     {
