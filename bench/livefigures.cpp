@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "editor/editorpane.h"
 #include "editor/pagefile.h"
+#include "editor/pagesnapshot.h"
 #include "livepreview/livepreview.h"
 #include "livepreview/liveserver.h"
 #include "pagecheck/checklist.h"
@@ -98,17 +99,31 @@ void liveUpdateFigure(const Workspace &ws)
     QObject::connect(live, &LivePreview::sent, &counting, [&] { ++sent; });
     // Each round: a letter typed at the top, then the text sent at once
     // (as the quiet time after the last key ends), never within 100 ms of
-    // the one before.
+    // the one before, until its bytes are served (encoded on a thread).
     const Side program{[&] {
                            QTextCursor(pane->document()).insertText(QStringLiteral("x"));
                            QTest::qWait(110);
                        },
-                       [&] { live->pageReplaced(); }};
+                       [&] {
+                           const int before = sent;
+                           QEventLoop loop;
+                           QObject::connect(live, &LivePreview::sent, &loop, &QEventLoop::quit);
+                           live->pageReplaced();
+                           if (sent == before)
+                               loop.exec();
+                       }};
     const Side floor{{}, [&] { pagefile::bytes(ws.pagePath, *pane->document()); }};
     const Medians m = timePair(9, program, floor);
     const bool served = sent >= 9;
+    // What of it holds the window: the text taken out of the pane.
+    QList<double> takes;
+    QString spare;
+    for (int round = 0; round < 5; ++round)
+        takes << timeMs([&] { spare = pagesnapshot::take(*pane->document(), {}, std::move(spare)); });
     report(QStringLiteral("live_update_20mb"), m.program / m.floor, QStringLiteral("1.5"),
-           both(m, QStringLiteral("ms")) + (served ? QString() : QStringLiteral("; not every edit was served")));
+           both(m, QStringLiteral("ms"))
+               + QStringLiteral(", of which %1 ms on the window's thread taking the text").arg(median(takes), 0, 'f', 1)
+               + (served ? QString() : QStringLiteral("; not every edit was served")));
     pane->document()->setModified(true);   // the next figure opens the page again
 }
 
