@@ -255,32 +255,37 @@ public:
                 at = m_starts.insert(at, insertion.position);
             m_insertIn = at - m_starts.begin();
         }
-        m_bytes.resize(m_starts.size() - 1);
-        m_unwritable.resize(m_starts.size() - 1);
+        for (int copy = 0; copy < 2; ++copy) {
+            m_bytes[copy].resize(m_starts.size() - 1);
+            m_unwritable[copy].resize(m_starts.size() - 1);
+        }
     }
 
-    qsizetype count() const { return qsizetype(m_bytes.size()); }
-    QByteArray &bytes(qsizetype k) { return m_bytes[size_t(k)]; }
-    const std::vector<Unwritable> &unwritable(qsizetype k) const { return m_unwritable[size_t(k)]; }
+    qsizetype count() const { return qsizetype(m_bytes[0].size()); }
+    // A part's bytes as one of the two threads that may write it wrote them
+    // (see parallel::forEachPartInOrder).
+    QByteArray &bytes(qsizetype k, int copy) { return m_bytes[copy][size_t(k)]; }
+    const std::vector<Unwritable> &unwritable(qsizetype k, int copy) const { return m_unwritable[copy][size_t(k)]; }
 
-    void encode(qsizetype k)
+    void encode(qsizetype k, int copy)
     {
         const int from = int(m_starts[size_t(k)]);
         const int to = int(m_starts[size_t(k) + 1]);
-        QByteArray &out = m_bytes[size_t(k)];
+        QByteArray &out = m_bytes[copy][size_t(k)];
         out = takeSpare();
         // Windows-1251 takes a byte a character, Cyrillic two in UTF-8,
         // UTF-16 two for every one.
         const qsizetype perCharacter = m_format.encoding == textcodec::Encoding::Windows1251 ? 1 : 2;
         out.reserve(perCharacter * (to - from) + (to - from) / 32 + 16);
-        RangeEncoder encoder(out, m_unwritable[size_t(k)], m_format, m_place);
+        RangeEncoder encoder(out, m_unwritable[copy][size_t(k)], m_format, m_place);
         if (k == m_insertIn)
             encoder.encodeInserted(m_insertion.text, m_insertion.position);
         encoder.encode(m_document, m_page, from, to);
     }
 
-    // A part that has been written gives its buffer to a later one.
-    void done(qsizetype k) { Spares::instance().give(std::move(m_bytes[size_t(k)])); }
+    // A part that has been written gives its buffer to a later one. The
+    // copy not written, when the part was done twice, goes with the parts.
+    void done(qsizetype k, int copy) { Spares::instance().give(std::move(m_bytes[copy][size_t(k)])); }
 
 private:
     static QByteArray takeSpare() { return Spares::instance().take(); }
@@ -292,8 +297,8 @@ private:
     const PageText m_page;   // the joins, which write nothing
     qsizetype m_insertIn = -1;  // the part that starts with it
     std::vector<qsizetype> m_starts;
-    std::vector<QByteArray> m_bytes;
-    std::vector<std::vector<Unwritable>> m_unwritable;
+    std::vector<QByteArray> m_bytes[2];
+    std::vector<std::vector<Unwritable>> m_unwritable[2];
 };
 
 // Rewrites what a part wrote as references where the page puts them in a
@@ -339,21 +344,25 @@ void encodeInOrder(const QTextDocument &document, pageplaces::Place place, textc
     std::optional<pageplaces::DocumentPlaces> places;
     Parts parts(document, format, place, insertion, split);
     QList<QByteArrayView> batch;
+    std::vector<int> copies;   // which copy of each part in the batch
     qsizetype batched = 0;
     qsizetype firstBatched = 0;
-    parallel::forEachPartInOrder(parts.count(), [&](qsizetype k) { parts.encode(k); },
-                                 [&](qsizetype k) {
+    parallel::forEachPartInOrder(parts.count(), [&](qsizetype k, int copy) { parts.encode(k, copy); },
+                                 [&](qsizetype k, int copy) {
+                                     QByteArray &bytes = parts.bytes(k, copy);
                                      if (place == pageplaces::Place::Markup)
-                                         placeUnwritable(parts.bytes(k), parts.unwritable(k), places, document);
-                                     batch << parts.bytes(k);
-                                     batched += parts.bytes(k).size();
+                                         placeUnwritable(bytes, parts.unwritable(k, copy), places, document);
+                                     batch << bytes;
+                                     copies.push_back(copy);
+                                     batched += bytes.size();
                                      // The first part goes at once, so writing starts early.
                                      if (k > 0 && batched < kBatch && k + 1 < parts.count())
                                          return;
                                      sink(batch);
                                      for (qsizetype j = firstBatched; j <= k; ++j)
-                                         parts.done(j);
+                                         parts.done(j, copies[size_t(j - firstBatched)]);
                                      batch.clear();
+                                     copies.clear();
                                      batched = 0;
                                      firstBatched = k + 1;
                                  });

@@ -22,6 +22,9 @@ namespace parallel {
 
 namespace {
 
+using Work = std::function<void(qsizetype, int)>;
+using Consume = std::function<void(qsizetype, int)>;
+
 // A job of fewer parts than this is done on the calling thread alone:
 // waking the threads would cost more than they save.
 constexpr qsizetype kLeastParts = 4;
@@ -77,23 +80,34 @@ bool spinUntil(Ready ready)
 // its memory is a few parts' worth, reused, and not the whole result.
 struct Job {
     enum Take { Took, Wait, NoneLeft };
+    using Clock = std::chrono::steady_clock;
 
-    const std::function<void(qsizetype)> *work;
+    const Work *work;
     qsizetype parts;
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> limit;
     std::atomic<qsizetype> done{0};
     std::unique_ptr<std::atomic<bool>[]> ready;
+    // When each part was taken, and how long the parts done so far took
+    // together: what tells the consumer that the thread holding its next
+    // part has lost its turn.
+    std::unique_ptr<std::atomic<Clock::rep>[]> takenAt;
+    std::atomic<Clock::rep> workTime{0};
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<int> sleeping{0};
 
-    Job(const std::function<void(qsizetype)> &w, qsizetype p, qsizetype window)
-        : work(&w), parts(p), limit(window), ready(new std::atomic<bool>[size_t(p)])
+    Job(const Work &w, qsizetype p, qsizetype window)
+        : work(&w), parts(p), limit(window), ready(new std::atomic<bool>[size_t(p)]),
+          takenAt(new std::atomic<Clock::rep>[size_t(p)])
     {
-        for (qsizetype k = 0; k < p; ++k)
+        for (qsizetype k = 0; k < p; ++k) {
             ready[k] = false;
+            takenAt[k] = 0;
+        }
     }
+
+    static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
 
     // Nobody asleep, nobody to wake: the common case costs no system call.
     void notify()
@@ -119,7 +133,10 @@ struct Job {
                 return Wait;
             }
         } while (!next.compare_exchange_weak(k, k + 1));
-        (*work)(k);
+        const Clock::rep start = now();
+        takenAt[k] = start;
+        (*work)(k, 0);
+        workTime.fetch_add(now() - start);
         ready[k] = true;
         done.fetch_add(1);
         notify();
@@ -140,6 +157,20 @@ struct Job {
         sleeping.fetch_add(1);
         changed.wait(lock, isReady);
         sleeping.fetch_sub(1);
+    }
+
+    // Waits until ready() or the clock passes `until`; true when ready.
+    template <typename Ready>
+    bool waitUntil(Ready isReady, Clock::rep until)
+    {
+        const auto late = [&] { return now() >= until; };
+        if (spinUntil([&] { return isReady() || late(); }))
+            return isReady();
+        std::unique_lock lock(mutex);
+        sleeping.fetch_add(1);
+        changed.wait_until(lock, Clock::time_point(Clock::duration(until)), isReady);
+        sleeping.fetch_sub(1);
+        return isReady();
     }
 
     // A thread's share: parts until none is left. Ahead of the consumer
@@ -167,17 +198,37 @@ struct Job {
         waitFor([&] { return done.load() == parts; });
     }
 
+    // When the thread holding part k has had twice as long as a part takes
+    // on average (a while for the first parts, whose time is not known
+    // yet): by then a thread that still has its processor is done.
+    Clock::rep giveUpOn(qsizetype k) const
+    {
+        const qsizetype finished = done.load();
+        const Clock::rep average = finished > 0 ? workTime.load() / finished
+                                                : Clock::rep(std::chrono::duration_cast<Clock::duration>(kSpin).count());
+        // Taken a moment ago, by a thread that has yet to say when.
+        const Clock::rep taken = takenAt[k].load();
+        return (taken != 0 ? taken : now()) + 2 * average;
+    }
+
     // Part k done, by the caller itself when nobody has started it; while
     // somebody else does it, the caller takes a later part rather than
-    // wait.
-    void waitForPart(qsizetype k)
+    // wait. With nothing else to take it waits for the part no longer than
+    // a part takes, and then does it again itself: the thread holding it
+    // has lost its processor, and may not get it back before the caller
+    // would have done the whole job alone. Returns which copy of the part
+    // to consume.
+    int waitForPart(qsizetype k)
     {
         while (!ready[k].load()) {
-            if (takeOne() != Took) {
-                waitFor([&] { return ready[k].load(); });
-                return;
-            }
+            if (takeOne() == Took)
+                continue;
+            if (waitUntil([&] { return ready[k].load(); }, giveUpOn(k)))
+                return 0;
+            (*work)(k, 1);
+            return 1;
         }
+        return 0;
     }
 };
 
@@ -194,16 +245,15 @@ public:
     // Without consume, takes parts itself and returns when every part is
     // done; with it, consumes each part in order on this thread, doing
     // parts itself whenever the one it needs next is not done.
-    void run(qsizetype parts, const std::function<void(qsizetype)> &work,
-             const std::function<void(qsizetype)> *consume)
+    void run(qsizetype parts, const Work &work, const Consume *consume)
     {
         // One job at a time; a second caller meanwhile does its own work.
         std::unique_lock caller(callers_, std::try_to_lock);
         if (!caller.owns_lock() || workers_.empty()) {
             for (qsizetype k = 0; k < parts; ++k) {
-                work(k);
+                work(k, 0);
                 if (consume)
-                    (*consume)(k);
+                    (*consume)(k, 0);
             }
             return;
         }
@@ -223,10 +273,13 @@ public:
         }
         try {
             for (qsizetype k = 0; k < parts; ++k) {
-                job->waitForPart(k);
-                (*consume)(k);
+                const int copy = job->waitForPart(k);
+                (*consume)(k, copy);
                 job->allowUpTo(k + 1 + window);
             }
+            // A part done again here may still be running where it was
+            // first taken: that copy writes to the caller's memory.
+            job->waitForAll();
         } catch (...) {
             job->allowUpTo(parts);
             job->takeParts();
@@ -346,14 +399,13 @@ unsigned threads()
 
 namespace {
 
-void runJob(qsizetype parts, const std::function<void(qsizetype)> &work,
-            const std::function<void(qsizetype)> *consume)
+void runJob(qsizetype parts, const Work &work, const Consume *consume)
 {
     // One part needs no threads (and does not start them).
     if (parts == 1) {
-        work(0);
+        work(0, 0);
         if (consume)
-            (*consume)(0);
+            (*consume)(0, 0);
     } else if (parts > 1) {
         Pool::instance().run(parts, work, consume);
     }
@@ -363,11 +415,11 @@ void runJob(qsizetype parts, const std::function<void(qsizetype)> &work,
 
 void forEachPart(qsizetype parts, const std::function<void(qsizetype)> &work)
 {
-    runJob(parts, work, nullptr);
+    runJob(parts, [&](qsizetype k, int) { work(k); }, nullptr);
 }
 
-void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype)> &work,
-                        const std::function<void(qsizetype)> &consume)
+void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype k, int copy)> &work,
+                        const std::function<void(qsizetype k, int copy)> &consume)
 {
     runJob(parts, work, &consume);
 }

@@ -48,12 +48,17 @@ std::vector<qsizetype> partStarts(qsizetype n, qsizetype parts, qsizetype first,
 // thread alone, but for the last parts others are still doing.
 void forEachPart(qsizetype parts, const std::function<void(qsizetype)> &work);
 
-// As forEachPart, and calls consume(k) on this thread for each k in
-// order as soon as work(k) has returned; no work runs far ahead of what
-// is consumed. This thread does part k itself when nobody has started it,
-// and a later part while somebody else does k. When consume throws, no later part
-// is consumed; the exception comes out once every work(k) has returned.
-void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype)> &work,
-                        const std::function<void(qsizetype)> &consume);
+// As forEachPart, and calls consume(k, copy) on this thread for each k in
+// order as soon as work(k, copy) has returned; no work runs far ahead of
+// what is consumed. This thread does part k itself when nobody has started
+// it, and a later part while somebody else does k. With nothing else to do
+// it waits for k no longer than a part takes: the thread holding it has
+// lost its processor, and this one does k again as copy 1 (the first is
+// copy 0) and consumes that. The two copies of a part run at the same time,
+// so each must write to a place of its own; both have returned before
+// forEachPartInOrder does. When consume throws, no later part is consumed;
+// the exception comes out once every work has returned.
+void forEachPartInOrder(qsizetype parts, const std::function<void(qsizetype k, int copy)> &work,
+                        const std::function<void(qsizetype k, int copy)> &consume);
 
 } // namespace parallel

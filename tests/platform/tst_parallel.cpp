@@ -1,7 +1,9 @@
 // Parts done side by side: threads the system places, each part once, the
 // caller doing the parts nobody has started rather than wait, and never
-// stuck when the threads are busy, consumption in order and never far behind the work, and
-// a failure of the consumer coming out only once no work is running.
+// stuck when the threads are busy, consumption in order and never far
+// behind the work, a part held by a thread that lost its processor done
+// again by the consumer, and a failure of the consumer coming out only
+// once no work is running.
 
 #include "platform/parallel.h"
 
@@ -111,7 +113,7 @@ private Q_SLOTS:
         std::vector<qsizetype> order;
         parallel::forEachPartInOrder(
             parts,
-            [&](qsizetype k) {
+            [&](qsizetype k, int) {
                 ++started;
                 if (std::this_thread::get_id() == caller) {
                     busy(k);
@@ -130,8 +132,59 @@ private Q_SLOTS:
                     std::this_thread::yield();
                 }
             },
-            [&](qsizetype k) { order.push_back(k); });
+            [&](qsizetype k, int) { order.push_back(k); });
         QVERIFY2(!stuck, "the consumer waited while it could have worked");
+        QCOMPARE(qsizetype(order.size()), parts);
+        for (qsizetype k = 0; k < parts; ++k)
+            QCOMPARE(order[size_t(k)], k);
+    }
+
+    // A thread that loses its processor while it holds the next part to
+    // consume, and does not get it back until the job is over, holds up
+    // nothing: the caller does that part again into a copy of its own and
+    // consumes that one; the held copy still returns before the job does.
+    void heldPartIsDoneAgainByTheConsumer()
+    {
+        constexpr qsizetype parts = 300;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<qsizetype> consumed{0};
+        std::atomic<int> running{0};
+        std::atomic<bool> stuck{false};
+        std::vector<std::atomic<bool>> held(parts);
+        std::vector<std::atomic<bool>> worked[2] = {std::vector<std::atomic<bool>>(parts),
+                                                    std::vector<std::atomic<bool>>(parts)};
+        std::vector<qsizetype> order;
+        bool consumedWhatWasWorked = true;
+        bool consumedTheCallersCopy = true;
+        parallel::forEachPartInOrder(
+            parts,
+            [&](qsizetype k, int copy) {
+                ++running;
+                // Every third part another thread takes stays with it until
+                // every part is consumed.
+                const bool holds = std::this_thread::get_id() != caller && k % 3 == 0;
+                if (holds)
+                    held[size_t(k)] = true;
+                busy(k);
+                if (holds) {
+                    QDeadlineTimer deadline(20000);
+                    while (consumed.load() < parts && !deadline.hasExpired())
+                        std::this_thread::yield();
+                    stuck = stuck || consumed.load() < parts;
+                }
+                worked[copy][size_t(k)] = true;
+                --running;
+            },
+            [&](qsizetype k, int copy) {
+                consumedWhatWasWorked = consumedWhatWasWorked && worked[copy][size_t(k)];
+                consumedTheCallersCopy = consumedTheCallersCopy && (!held[size_t(k)] || copy == 1);
+                order.push_back(k);
+                consumed = k + 1;
+            });
+        QVERIFY2(!stuck, "the consumer waited for a part a thread held");
+        QVERIFY(consumedWhatWasWorked);
+        QVERIFY(consumedTheCallersCopy);
+        QCOMPARE(running.load(), 0);
         QCOMPARE(qsizetype(order.size()), parts);
         for (qsizetype k = 0; k < parts; ++k)
             QCOMPARE(order[size_t(k)], k);
@@ -162,14 +215,14 @@ private Q_SLOTS:
         bool eachWorkedFirst = true;
         parallel::forEachPartInOrder(
             parts,
-            [&](qsizetype k) {
+            [&](qsizetype k, int) {
                 qsizetype ahead = k - consumed.load();
                 for (qsizetype seen = mostAhead.load(); ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead);) {
                 }
                 busy(k);
                 worked[size_t(k)] = true;
             },
-            [&](qsizetype k) {
+            [&](qsizetype k, int) {
                 eachWorkedFirst = eachWorkedFirst && worked[size_t(k)];
                 order.push_back(k);
                 consumed = k + 1;
@@ -191,12 +244,12 @@ private Q_SLOTS:
         try {
             parallel::forEachPartInOrder(
                 parts,
-                [&](qsizetype k) {
+                [&](qsizetype k, int) {
                     ++running;
                     busy(k);
                     --running;
                 },
-                [&](qsizetype k) {
+                [&](qsizetype k, int) {
                     lastConsumed = k;
                     if (k == 100)
                         throw std::runtime_error("full");
