@@ -114,8 +114,12 @@ PageLoader::PageLoader(const QString &path, QPlainTextEdit &pane, BeforeRead bef
                 state->loaded.detected = page.detected;
                 state->rows->start(page.text, stopped);
                 if (!stopped() && incoming.fill(page.text, stopped)) {
-                    state->rows->apply(incoming.document());
-                } else if (!page.text.isEmpty()) {
+                    state->rows->apply(incoming.document(), stopped);
+                }
+                // Stopped at any point, filled or not, the page goes here,
+                // where its document lives: once this thread has ended it
+                // would go on the pane's.
+                if (stopped() && !page.text.isEmpty()) {
                     // The count lets go of its share of the text first.
                     state->rows->stop();
                     dropBoth(std::move(page.text), incoming);

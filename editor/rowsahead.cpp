@@ -62,7 +62,7 @@ void Counter::count(std::stop_token token, const QString &text, const std::funct
     m_complete = true;
 }
 
-void Counter::apply(QTextDocument &document)
+void Counter::apply(QTextDocument &document, const std::function<bool()> &stopped)
 {
     if (!m_thread.joinable())
         return;
@@ -77,6 +77,8 @@ void Counter::apply(QTextDocument &document)
     qsizetype line = -1;
     int number = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++number) {
+        if ((number & 4095) == 0 && stopped && stopped())
+            return;
         const bool piece = pagetext::continuesLine(block);
         if (!piece && ++line >= qsizetype(m_rows.size()))
             return;

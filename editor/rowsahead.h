@@ -47,8 +47,10 @@ public:
     // them) on a thread of its own, until `stopped` says so.
     void start(const QString &text, std::function<bool()> stopped);
     // Once the document holds the text: waits for the count and writes it
-    // into the document's blocks, with a Counted for DisplayLines.
-    void apply(QTextDocument &document);
+    // into the document's blocks, with a Counted for DisplayLines. Once
+    // `stopped` says so it leaves off where it is, with no Counted: the
+    // page is dropped.
+    void apply(QTextDocument &document, const std::function<bool()> &stopped = {});
     // Stops the count where it is and waits for its thread: called on the
     // thread that started it, before what `stopped` reads goes.
     void stop();
