@@ -164,24 +164,6 @@ qsizetype decodeSingleByteLines(QByteArrayView bytes, Encoding encoding, char16_
     return o;
 }
 
-std::optional<QString> decodeExact(QByteArrayView bytes, Encoding encoding, const std::function<bool()> &stopped)
-{
-    if (textcodec::info(encoding).kind == Kind::SingleByte) {
-        if (!allDefined(bytes, encoding))
-            return std::nullopt;
-        const Table &t = table(encoding);
-        QString text(bytes.size(), Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            out[i] = t.charOf[quint8(bytes[i])];
-        return text;
-    }
-    QString text;
-    if (!readsBack(bytes, encoding, [&text](QStringView piece) { text.append(piece); }, stopped))
-        return std::nullopt;
-    return text;
-}
-
 bool readsBack(QByteArrayView bytes, Encoding encoding, const std::function<void(QStringView)> &take,
                const std::function<bool()> &stopped)
 {

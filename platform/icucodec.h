@@ -13,23 +13,15 @@
 #include <QStringView>
 
 #include <functional>
-#include <optional>
 
 namespace icucodec {
 
-// The bytes (no mark) as text, line ends untouched; nothing when a byte or
-// sequence is no character of the encoding, or when the text would not be
-// written back as the same bytes.
-// `stopped` is asked between pieces (see readsBack()); once it says so,
-// the answer is nothing.
-std::optional<QString> decodeExact(QByteArrayView bytes, textcodec::Encoding encoding,
-                                   const std::function<bool()> &stopped = {});
-
 // Whether the bytes (no mark) of an encoding that is not single-byte are
-// read as decodeExact() reads them: decoded and written back a piece at a
-// time, in memory of a piece's size whatever the file's. `take` gets each
-// piece's text, in order, when the answer may still be yes; `stopped` is
-// asked before each piece, and once it says so the answer is no.
+// characters of it that are written back as the same bytes: decoded and
+// written back a piece at a time, in memory of a piece's size whatever the
+// file's. `take` gets each piece's text (line ends untouched), in order,
+// when the answer may still be yes; `stopped` is asked before each piece,
+// and once it says so the answer is no.
 bool readsBack(QByteArrayView bytes, textcodec::Encoding encoding,
                const std::function<void(QStringView)> &take = {}, const std::function<bool()> &stopped = {});
 

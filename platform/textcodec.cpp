@@ -9,6 +9,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -84,12 +85,30 @@ QString cp1251Lines(QByteArrayView bytes, parallel::Split split = {})
     });
 }
 
-// The decoded text of any other encoding, its line ends folded.
-QString foldedLines(QString text)
+// The text of an encoding ICU decodes, its line ends folded a piece at a
+// time as the pieces come (see icucodec::readsBack), while each is still
+// in the cache: folded at the end, the whole text took another pass, with
+// no stop in it; nothing when the bytes would not be written back the same.
+std::optional<QString> icuLines(QByteArrayView bytes, Encoding encoding, const Stopped &stopped)
 {
-    char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    const qsizetype length = foldLines(units, text.size(), units);
-    dropLastBreak(text, length);
+    QString text;
+    bool afterCr = false;   // the last piece ended in a CR
+    const auto take = [&](QStringView piece) {
+        if (piece.isEmpty())
+            return;
+        const bool endsInCr = piece.back() == u'\r';
+        // The LF of a CR LF cut between two pieces.
+        if (afterCr && piece.front() == u'\n')
+            piece = piece.sliced(1);
+        afterCr = endsInCr;
+        const qsizetype at = text.size();
+        text.resize(at + piece.size());
+        char16_t *out = reinterpret_cast<char16_t *>(text.data()) + at;
+        text.truncate(at + foldLines(piece.utf16(), piece.size(), out));
+    };
+    if (!icucodec::readsBack(bytes, encoding, take, stopped))
+        return std::nullopt;
+    dropLastBreak(text, text.size());
     return text;
 }
 
@@ -366,10 +385,10 @@ QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stop
     }
     // Only bytes that detect() found whole come here; any others are kept
     // as Windows-1251 rather than lost.
-    std::optional<QString> text = icucodec::decodeExact(bytes, encoding, stopped);
+    std::optional<QString> text = icuLines(bytes, encoding, stopped);
     if (stopped && stopped())
         return {};
-    return text ? foldedLines(std::move(*text)) : cp1251Lines(bytes, split);
+    return text ? std::move(*text) : cp1251Lines(bytes, split);
 }
 
 QString decodeLines(QByteArrayView bytes, const Detected &detected, const Stopped &stopped, parallel::Split split)

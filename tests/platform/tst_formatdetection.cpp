@@ -181,6 +181,39 @@ private Q_SLOTS:
         }
     }
 
+    // Line ends of every kind at each place around the first piece's end:
+    // a CR LF cut in two is one line end, a CR there is one of its own, as
+    // anywhere else in the text.
+    void lineEndsAcrossPieces_data()
+    {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << Encoding::ShiftJis;
+        QTest::newRow("ISO-2022-JP") << QByteArray("ISO-2022-JP") << Encoding::Iso2022Jp;
+        QTest::newRow("UTF-32") << QByteArray("UTF-32LE") << Encoding::Utf32Le;
+    }
+    void lineEndsAcrossPieces()
+    {
+        QFETCH(QByteArray, label);
+        QFETCH(Encoding, encoding);
+        const bool utf32 = encoding == Encoding::Utf32Le;
+        const QByteArray head = utf32 ? QByteArray("\xFF\xFE\0\0", 4) : QByteArray();
+        const QString declaration = utf32 ? QString() : QStringLiteral("<meta charset=\"%1\">").arg(QLatin1String(label));
+        const QString ends = QStringLiteral("\r\n\r\r\n\n\r日\r\n");
+        const qsizetype pieceCharacters = utf32 ? 1 << 18 : (1 << 20) - declaration.size();
+        for (qsizetype before = 1; before <= 6; ++before) {
+            QString text = declaration + QString(pieceCharacters - before, u'a') + ends + QStringLiteral("b\r\n");
+            QStringEncoder encoder(label.constData());
+            const QByteArray bytes = head + encoder.encode(text);
+            QVERIFY(!encoder.hasError());
+            const textcodec::Detected d = textcodec::detect(bytes, false);
+            QCOMPARE(d.format.encoding, encoding);
+            QString lines = text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            lines.chop(1);
+            QVERIFY2(textcodec::decodeLines(bytes, d) == lines, qPrintable(QString::number(before)));
+        }
+    }
+
     // The pages the program ships, and the pages its tests write in
     // Windows-1251, stay Windows-1251.
     void shippedFilesStayWindows1251()
