@@ -108,9 +108,19 @@ Cut cut(const QString &text)
 
 namespace {
 
-// The text goes in a slice at a time, so that a fill can be stopped soon;
-// a slice of empty lines is as many blocks, about 60 ms of them.
-constexpr qsizetype kSlice = 1 << 18;
+// The text goes in a slice at a time, so that a fill can be stopped soon:
+// a slice of empty lines is as many blocks, about 15 ms of them, and one
+// of short lines took 100 ms beside busy processors at four times the
+// size. A window of this many characters always holds a line end or a
+// join (lines longer than kLongestPiece are cut).
+constexpr qsizetype kSlice = 1 << 16;
+static_assert(kSlice > kLongestPiece);
+// The edit block the slices go in ends, and another begins, once it has
+// made this many blocks: at its end the layout goes over every block it
+// made, which for the whole of a page of 11 million short lines held a
+// stopped Open up for 300 ms. More than one block: an edit that makes a
+// single block at the end is laid out at once.
+constexpr int kBlocksPerEdit = 1 << 16;
 
 // Where the slices of the text end, each just after a line end or at a
 // join, the last at the text's end. Each slice holds a line end or a join:
@@ -151,6 +161,7 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     QTextCursor cursor;
+    int editFrom = 0;   // the block count as the edit block began
     auto cut = cuts.begin();
     qsizetype from = 0;
     for (const qsizetype end : sliceEnds(text, cuts)) {
@@ -172,8 +183,14 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
             cursor = QTextCursor(&document);
             cursor.beginEditBlock();
             cursor.setPosition(document.characterCount() - 1);
+            editFrom = document.blockCount();
         } else {
             cursor.insertText(slice);
+            if (document.blockCount() - editFrom >= kBlocksPerEdit) {
+                cursor.endEditBlock();
+                cursor.beginEditBlock();
+                editFrom = document.blockCount();
+            }
         }
         from = end;
     }
