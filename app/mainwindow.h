@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -144,6 +145,7 @@ private:
 
     // The steps of the document commands (mainwindowfile.cpp).
     void openRecent(const QString &path);
+    void openAfterAsking(const std::function<void()> &open);
     // encoding: the one the user chose, none to tell it from the bytes.
     void startOpening(const QString &path, std::optional<textcodec::Encoding> encoding = std::nullopt);
     bool confirmDiscard();

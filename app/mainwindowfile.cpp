@@ -50,10 +50,8 @@ void MainWindow::newPage()
 
 void MainWindow::openPage()
 {
-    if (m_opening)
-        return;
-    guarded([&] {
-        if (!confirmDiscard() || !filedialogs::run(*openDialog())) {
+    openAfterAsking([&] {
+        if (!filedialogs::run(*openDialog())) {
             RichEdit1->setFocus();
             return;
         }
@@ -63,25 +61,14 @@ void MainWindow::openPage()
 
 void MainWindow::openInEncoding(textcodec::Encoding encoding)
 {
-    if (m_opening || m_page->fileName().isEmpty())
+    if (m_page->fileName().isEmpty())
         return;
-    guarded([&] {
-        if (confirmDiscard())
-            startOpening(m_page->fileName(), encoding);
-        else
-            RichEdit1->setFocus();
-    });
+    openAfterAsking([&] { startOpening(m_page->fileName(), encoding); });
 }
 
 void MainWindow::openRecent(const QString &path)
 {
-    if (m_opening)
-        return;
-    guarded([&] {
-        if (!confirmDiscard()) {
-            RichEdit1->setFocus();
-            return;
-        }
+    openAfterAsking([&] {
         if (!QFileInfo::exists(path)) {
             recentfiles::remove(path);
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Тарм"),
@@ -104,6 +91,21 @@ void MainWindow::save()
 void MainWindow::saveAs()
 {
     guarded([&] { saveUnderNewName(); });
+}
+
+// Every Open: none while another is under way, and the unsaved changes
+// asked about first; where the user keeps them the focus goes back to the
+// pane.
+void MainWindow::openAfterAsking(const std::function<void()> &open)
+{
+    if (m_opening)
+        return;
+    guarded([&] {
+        if (confirmDiscard())
+            open();
+        else
+            RichEdit1->setFocus();
+    });
 }
 
 bool MainWindow::confirmDiscard()
