@@ -5,14 +5,13 @@
 #include "livepreview/liveserver.h"
 #include "livepreview/servedtree.h"
 #include "livetestclient.h"
-#include "platform/backgroundjob.h"
+#include "support/heldthread.h"
 #include "support/testsupport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <QtTest>
@@ -276,8 +275,8 @@ private Q_SLOTS:
                  QStringLiteral("/other.html"));
     }
 
-    // Edits while a text is being encoded on the thread (held there until
-    // the test lets it go): a send asked for meanwhile follows with the
+    // Edits while a text is being encoded on the thread (its thread held
+    // until the test lets it go): a send asked for meanwhile follows with the
     // newest text, a text Ctrl+F5 has served since is never replaced by
     // the older one, and the browser is told of the versions in order.
     void editsWhileEncoding()
@@ -287,18 +286,6 @@ private Q_SLOTS:
         QList<quint64> told;
         connect(m_live.get(), &LivePreview::sent, this, [&](quint64 version) { told << version; });
         const quint64 first = m_live->server()->version() + 1;
-        // The thread held until the gate's release (at the latest when
-        // the test ends).
-        struct Gate {
-            std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();
-            Gate() { backgroundjob::startOnThread([s = semaphore] { s->acquire(); }); }
-            ~Gate() { open(); }
-            void open()
-            {
-                if (semaphore->available() == 0)
-                    semaphore->release();
-            }
-        };
         // The text taken for the next send, which waits on the held thread.
         const auto taken = [&](const QString &text) {
             m_pane->setPlainText(text);
@@ -307,23 +294,23 @@ private Q_SLOTS:
             QTRY_VERIFY(m_asked > asked);
         };
         {
-            Gate gate;
+            testsupport::HeldThread held;
             taken(QStringLiteral("<p>первый</p>"));
             m_pane->setPlainText(QStringLiteral("<p>второй</p>"));
             m_live->pageReplaced();
-            gate.open();
+            held.open();
             QTRY_COMPARE(told.size(), 2);
             QCOMPARE(told, (QList<quint64>{first, first + 1}));
             QVERIFY(served().startsWith("<p>\xE2\xF2\xEE\xF0\xEE\xE9</p>"));
         }
         {
-            Gate gate;
+            testsupport::HeldThread held;
             taken(QStringLiteral("<p>третий</p>"));
             m_pane->setPlainText(QStringLiteral("<p>четвёртый</p>"));
             m_live->show();
             QVERIFY(served().startsWith("<p>\xF7\xE5\xF2\xE2\xB8\xF0\xF2\xFB\xE9</p>"));
             m_live->pageReplaced();
-            gate.open();
+            held.open();
             QTRY_COMPARE(told.size(), 4);
             // The third text's version, overtaken, was never served.
             QCOMPARE(told, (QList<quint64>{first, first + 1, first + 3, first + 4}));
