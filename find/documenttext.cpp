@@ -8,38 +8,53 @@
 
 namespace textsearch {
 
-namespace {
-
-// Document positions [docStart, docStart + length) held at buffer index
-// bufferStart on.
-struct Run {
-    qsizetype docStart;
-    qsizetype bufferStart;
-    qsizetype length;
-};
-
-} // namespace
-
-DocumentText::DocumentText(const QTextDocument &document, TextCache *cache)
+DocumentText::DocumentText(const QTextDocument &document, TextCache *cache, Made made)
 {
     if (cache && cache->valid && !cache->copy.isNull()) {
         m_isCopy = true;
         m_text = cache->copy;
         m_joins = cache->joins;
+        m_made = true;
         return;
     }
+    // The last block's separator is no part of the text.
+    m_length = document.characterCount() - 1;
+    m_buffer = pagetext::bufferOf(document);
     // A cache of the buffer itself was made without joins, and the
     // document has not changed since.
-    if (!(cache && cache->valid))
-        m_joins = PageText(document);
-    if (m_joins.isEmpty()) {
-        readPieces(document, cache);
+    if (cache && cache->valid && cache->buffer == m_buffer.constData() && cache->bufferSize == m_buffer.size()) {
+        m_text = QString::fromRawData(m_buffer.constData() + cache->bufferStart, m_length);
+        m_made = true;
         return;
     }
-    readPieces(document, nullptr);
-    dropJoins();
-    if (cache)
-        *cache = {true, nullptr, 0, 0, m_text, m_joins};
+    m_joins = PageText(document);
+    walk(document);
+    if (made == Made::Now) {
+        finish();
+        if (cache)
+            keepIn(*cache);
+    }
+}
+
+void DocumentText::finish()
+{
+    if (m_made)
+        return;
+    m_made = true;
+    readPieces();
+    if (!m_joins.isEmpty())
+        dropJoins();
+    m_runs = {};
+    m_bridged = {};
+}
+
+void DocumentText::keepIn(TextCache &cache) const
+{
+    if (m_isCopy)
+        cache = {true, nullptr, 0, 0, m_text, m_joins};
+    else
+        cache = {true, m_buffer.constData(), m_buffer.size(),
+                 m_text.isEmpty() ? 0 : m_text.constData() - m_buffer.constData(), QString(), {}};
 }
 
 // The text without the separators of the joins. A copy already (a page
@@ -68,50 +83,40 @@ void DocumentText::dropJoins()
     m_isCopy = true;
 }
 
-void DocumentText::readPieces(const QTextDocument &document, TextCache *cache)
+// The pieces looked up, where they lie in the buffer. Bridged separators
+// are checked after the walk, in order, rather than each read on the way
+// while the pieces are looked up.
+void DocumentText::walk(const QTextDocument &document)
 {
-    // The last block's separator is no part of the text.
-    const qsizetype length = document.characterCount() - 1;
-    m_buffer = pagetext::bufferOf(document);
-    if (cache && cache->valid && cache->buffer == m_buffer.constData() && cache->bufferSize == m_buffer.size()) {
-        m_text = QString::fromRawData(m_buffer.constData() + cache->bufferStart, length);
-        return;
-    }
     const QChar *data = m_buffer.constData();
-    std::vector<Run> runs;
-    // Block separators lying apart, taken into the run as if in place (see
-    // pagetext::Run): in place where the buffer holds the line's own break
-    // there. Checked after the walk, in order, rather than each read on the
-    // way while the pieces are looked up.
-    struct Bridged {
-        qsizetype docPosition;
-        QChar character;
-    };
-    std::vector<Bridged> bridged;
-    pagetext::forEachRun(document, 0, int(length), pagetext::AtJoins::Keep, [&](const pagetext::Run &run) {
-        runs.push_back({run.position, run.text.data() - data, run.text.size()});
+    pagetext::forEachRun(document, 0, int(m_length), pagetext::AtJoins::Keep, [&](const pagetext::Run &run) {
+        m_runs.push_back({run.position, run.text.data() - data, run.text.size()});
         for (const pagetext::Bridge &b : run.bridged)
-            bridged.push_back({run.position + b.at, b.character});
+            m_bridged.push_back({run.position + b.at, b.character});
     });
-    if (runs.size() <= 1) {
-        m_text = runs.empty() ? QString() : QString::fromRawData(data + runs.front().bufferStart, length);
-        const bool inPlace = std::all_of(bridged.begin(), bridged.end(), [&](const Bridged &b) {
+}
+
+void DocumentText::readPieces()
+{
+    const QChar *data = m_buffer.constData();
+    const qsizetype length = m_length;
+    if (m_runs.size() <= 1) {
+        m_text = m_runs.empty() ? QString() : QString::fromRawData(data + m_runs.front().bufferStart, length);
+        // In place where the buffer holds the line's own break there.
+        const bool inPlace = std::all_of(m_bridged.begin(), m_bridged.end(), [&](const Bridged &b) {
             return b.character == QChar::ParagraphSeparator && m_text.at(b.docPosition) == u'\n';
         });
-        if (inPlace && !m_text.contains(QChar::ParagraphSeparator)) {
-            if (cache)
-                *cache = {true, data, m_buffer.size(), runs.empty() ? 0 : runs.front().bufferStart, QString(), {}};
+        if (inPlace && !m_text.contains(QChar::ParagraphSeparator))
             return;
-        }
     }
     // Copied run by run, each bridged piece's own character put in its
     // place, every separator made '\n'.
     m_isCopy = true;
     m_text = QString(length, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
-    for (const Run &run : runs)
+    for (const Run &run : m_runs)
         std::memcpy(out + run.docStart, data + run.bufferStart, run.length * sizeof(QChar));
-    for (const Bridged &b : bridged)
+    for (const Bridged &b : m_bridged)
         out[b.docPosition] = b.character.unicode();
     // Separators in place (lines broken after opening) are few: found by
     // the vectorised search rather than a test of every character.
@@ -119,8 +124,6 @@ void DocumentText::readPieces(const QTextDocument &document, TextCache *cache)
     for (qsizetype at = view.indexOf(QChar::ParagraphSeparator); at >= 0; at = view.indexOf(QChar::ParagraphSeparator, at + 1))
         out[at] = u'\n';
     m_buffer.clear();
-    if (cache)
-        *cache = {true, nullptr, 0, 0, m_text, {}};
 }
 
 QString documentText(const QTextDocument &document)

@@ -23,6 +23,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QTextDocument;
 
 namespace textsearch {
@@ -44,7 +46,20 @@ struct TextCache {
 
 class DocumentText {
 public:
-    explicit DocumentText(const QTextDocument &document, TextCache *cache = nullptr);
+    // Now: the text is made at once. Later: only the document's pieces
+    // are looked up here (which must be on the document's thread); the
+    // rest reads nothing but the buffer and may be done on any thread by
+    // finish(), for a search that does not hold the window while a page's
+    // 20 MB are copied or looked through.
+    enum class Made { Now, Later };
+    explicit DocumentText(const QTextDocument &document, TextCache *cache = nullptr, Made made = Made::Now);
+    // Makes the text, when made Later; any thread, while the document
+    // stays unchanged or not (the buffer read is held).
+    void finish();
+    // What the next read of the unchanged document may take from here:
+    // on the document's thread, while it is unchanged.
+    void keepIn(TextCache &cache) const;
+
     // Valid while this object lives. Let it go before the document is
     // changed: while it holds the buffer, a change would copy it.
     const QString &text() const { return m_text; }
@@ -60,11 +75,29 @@ public:
     int endPosition(qsizetype offset) const { return int(m_joins.toDocument(offset, PageText::Side::Before)); }
 
 private:
-    void readPieces(const QTextDocument &document, TextCache *cache);
+    // Document positions [docStart, docStart + length) held at buffer
+    // index bufferStart on.
+    struct Run {
+        qsizetype docStart;
+        qsizetype bufferStart;
+        qsizetype length;
+    };
+    // Block separators lying apart, taken into the run as if in place (see
+    // pagetext::Run).
+    struct Bridged {
+        qsizetype docPosition;
+        QChar character;
+    };
+    void walk(const QTextDocument &document);
+    void readPieces();
     void dropJoins();
 
     PageText m_joins;
     QString m_buffer;
+    qsizetype m_length = 0;
+    std::vector<Run> m_runs;
+    std::vector<Bridged> m_bridged;
+    bool m_made = false;
     QString m_text;
     bool m_isCopy = false;
 };
