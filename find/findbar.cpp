@@ -4,6 +4,7 @@
 #include "find/documentsearch.h"
 
 #include "editor/pagetext/pagetext.h"
+#include "platform/backgroundjob.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <memory>
 
 using textsearch::Found;
 using textsearch::Match;
@@ -85,18 +88,17 @@ FindBar::FindBar(QPlainTextEdit *pane, QWidget *parent)
 
     const auto bind = [this](QTextDocument *document) {
         m_text.clear();
-        connect(document, &QTextDocument::contentsChange, this, [this] { m_text.clear(); });
+        ++m_changes;
+        connect(document, &QTextDocument::contentsChange, this, [this] {
+            m_text.clear();
+            ++m_changes;
+        });
     };
     bind(pane->document());
     panedocument::onReplaced(*pane, this, bind);
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(kTypingPauseMs);
-    // As you type, from the start of what is selected: a longer word
-    // still finds the match of its first letters.
-    connect(&m_typingPause, &QTimer::timeout, this, [this] {
-        if (usable(pattern()))
-            search(m_pane->textCursor().selectionStart(), false);
-    });
+    connect(&m_typingPause, &QTimer::timeout, this, &FindBar::searchAsTyped);
 }
 
 void FindBar::ensureControls()
@@ -149,7 +151,12 @@ void FindBar::ensureControls()
     connect(one, &QPushButton::clicked, this, &FindBar::replaceOne);
     connect(all, &QPushButton::clicked, this, &FindBar::replaceAll);
     connect(close, &QToolButton::clicked, this, &FindBar::dismiss);
-    connect(m_findText, &QLineEdit::textEdited, &m_typingPause, qOverload<>(&QTimer::start));
+    connect(m_findText, &QLineEdit::textEdited, this, [this] {
+        ++m_changes;
+        m_typingPause.start();
+    });
+    for (QCheckBox *box : {m_matchCase, m_wholeWords, m_regularExpression})
+        connect(box, &QCheckBox::toggled, this, [this] { ++m_changes; });
     for (QLineEdit *field : {m_findText, m_replaceText}) {
         field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, &FindBar::fieldStateChanged);
@@ -211,6 +218,7 @@ void FindBar::showReplace()
 
 void FindBar::dismiss()
 {
+    ++m_changes;
     m_typingPause.stop();
     hide();
     m_pane->setFocus();
@@ -250,6 +258,7 @@ Pattern FindBar::pattern() const
 std::optional<Pattern> FindBar::patternToUse()
 {
     ensureControls();
+    ++m_changes;
     m_typingPause.stop();
     Pattern p = pattern();
     if (!usable(p))
@@ -270,7 +279,43 @@ bool FindBar::usable(const Pattern &pattern)
 void FindBar::search(qsizetype from, bool backward)
 {
     const textsearch::DocumentText text(*m_pane->document(), &m_text);
-    const Found found = textsearch::search(text.text(), pattern(), text.toText(from), backward);
+    showFound(text, textsearch::search(text.text(), pattern(), text.toText(from), backward), backward);
+}
+
+// As you type, from the start of what is selected: a longer word still
+// finds the match of its first letters.
+void FindBar::searchAsTyped()
+{
+    const Pattern asked = pattern();
+    if (!usable(asked))
+        return;
+    const int from = m_pane->textCursor().selectionStart();
+    // Here only the pieces are looked up; the copy of a page that needs
+    // one, and the search, are on the thread.
+    auto text = std::make_shared<textsearch::DocumentText>(*m_pane->document(), &m_text,
+                                                           textsearch::DocumentText::Made::Later);
+    const quint64 changes = m_changes;
+    ++m_searching;
+    backgroundjob::run<Found>(
+        this,
+        [text, asked, offset = text->toText(from)] {
+            text->finish();
+            Found found = textsearch::search(text->text(), asked, offset, false);
+            // The captures would read the text after it is let go.
+            found.match.groups = {};
+            return found;
+        },
+        [this, text, changes, from](const Found &found) {
+            --m_searching;
+            if (changes != m_changes || !isVisible() || m_pane->textCursor().selectionStart() != from)
+                return;
+            text->keepIn(m_text);
+            showFound(*text, found, false);
+        });
+}
+
+void FindBar::showFound(const textsearch::DocumentText &text, const Found &found, bool backward)
+{
     if (!found.match.found()) {
         Q_EMIT message(kNotFound.toString());
         return;

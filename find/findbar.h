@@ -23,6 +23,7 @@ class QPushButton;
 namespace textsearch {
 class Pattern;
 struct Match;
+struct Found;
 } // namespace textsearch
 
 class FindBar : public QWidget {
@@ -42,8 +43,14 @@ public:
     QLineEdit *focusedField() const;
 
     // A typing pause this long starts the search, so a key never waits
-    // for one.
+    // for one. The search runs on another thread (a 20 MB page takes
+    // tens of milliseconds), and its match is selected when it comes,
+    // unless anything has changed since: the field, an option, the page,
+    // the caret, or a command has searched itself.
     static constexpr int kTypingPauseMs = 150;
+
+    // Whether a search as you type is on its way.
+    bool isSearching() const { return m_searching > 0; }
 
     // The messages it gives, at their longest (for the width of the panel
     // that shows them).
@@ -79,12 +86,17 @@ private:
     std::optional<textsearch::Pattern> patternToUse();
     bool usable(const textsearch::Pattern &pattern);
     void search(qsizetype from, bool backward);
+    void searchAsTyped();
+    void showFound(const textsearch::DocumentText &text, const textsearch::Found &found, bool backward);
     void select(int start, int end);
 
     QPlainTextEdit *m_pane;
     QList<QAction *> m_actions;
     QTimer m_typingPause;
     textsearch::TextCache m_text;   // cleared by every change of the page
+    // Counts what makes a search on the thread out of date when it comes.
+    quint64 m_changes = 0;
+    int m_searching = 0;   // searches on the thread
     QLineEdit *m_findText = nullptr;
     QLineEdit *m_replaceText = nullptr;
     QCheckBox *m_matchCase = nullptr;

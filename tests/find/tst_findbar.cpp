@@ -7,6 +7,7 @@
 #include "find/findbar.h"
 #include "find/searchpattern.h"
 #include "findbartest.h"
+#include "support/heldthread.h"
 #include "support/joinedpage.h"
 #include "support/testsupport.h"
 
@@ -210,6 +211,53 @@ private Q_SLOTS:
         QCOMPARE(selection(), qMakePair(13, 16));
         QTest::keyClick(pane(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(selection(), qMakePair(5, 8));
+    }
+
+    // What happens while a search as you type is on its way (its thread
+    // held until then) makes its match out of date: it is not selected,
+    // and a search the change started selects its own.
+    void typingSearchOutOfDate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("start");   // the selection at the end
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("moves");   // how often a find moved the caret
+        QTest::newRow("typed on") << "letter" << 5 << 8 << 1;
+        QTest::newRow("caret moved") << "end" << 16 << 16 << 0;
+        QTest::newRow("page edited, caret kept") << "delete" << 0 << 0 << 0;
+        QTest::newRow("bar closed") << "escape" << 0 << 0 << 0;
+        QTest::newRow("F3 meanwhile") << "f3" << 5 << 7 << 1;
+    }
+    void typingSearchOutOfDate()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, moves);
+        setPage(QStringLiteral("один два три два"), 0);
+        QSignalSpy moved(bar(), &FindBar::caretMoved);
+        {
+            HeldThread held;
+            typeToFind(QStringLiteral("дв"));
+            QTRY_VERIFY(bar()->isSearching());
+            if (change == QLatin1String("letter")) {
+                type(findText(), QStringLiteral("а"));
+            } else if (change == QLatin1String("end")) {
+                QTest::keyClick(pane(), Qt::Key_End);
+            } else if (change == QLatin1String("delete")) {
+                pane()->setFocus();
+                QTest::keyClick(pane(), Qt::Key_Delete);
+                QCOMPARE(pane()->toPlainText(), QStringLiteral("дин два три два"));
+            } else if (change == QLatin1String("escape")) {
+                QTest::keyClick(findText(), Qt::Key_Escape);
+            } else {
+                QTest::keyClick(findText(), Qt::Key_F3);
+                QCOMPARE(selection(), qMakePair(5, 7));
+            }
+        }
+        QTRY_VERIFY(!bar()->isSearching());
+        QTRY_COMPARE(selection(), qMakePair(start, end));
+        QCOMPARE(moved.size(), moves);
     }
 
     void replaceOneAndUndo()
