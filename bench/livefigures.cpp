@@ -25,8 +25,11 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <atomic>
 
 namespace bench {
 
@@ -41,48 +44,61 @@ LivePreview *startLive()
 
 // What a browser does: visits the entry (for the cookie), keeps the web
 // socket open and fetches the page whenever it is told of a new version.
-class BrowserStandIn : public QObject {
+// On a thread of its own, as a browser is a program of its own: on the
+// window's thread its reading of the 20 MB page would count as the
+// program's stall.
+class BrowserStandIn {
 public:
     explicit BrowserStandIn(LiveServer *server) : m_server(server)
     {
         QFile entry(LivePreview::entryFile());
         entry.open(QIODevice::ReadOnly);
-        const QString target = QRegularExpression(QStringLiteral("url=(http://[^\"]*)\""))
-                                   .match(QString::fromUtf8(entry.readAll())).captured(1);
-        std::unique_ptr<QNetworkReply> entered(m_network.get(QNetworkRequest(QUrl(target))));
-        QEventLoop loop;
-        QObject::connect(entered.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!entered->isFinished())
-            loop.exec();
+        const QUrl target(QRegularExpression(QStringLiteral("url=(http://[^\"]*)\""))
+                              .match(QString::fromUtf8(entry.readAll())).captured(1));
         const QUrl page(server->origin() + server->tree().pageAddress());
-        QByteArray cookie;
-        for (const QNetworkCookie &c : m_network.cookieJar()->cookiesForUrl(page))
-            cookie = c.toRawForm(QNetworkCookie::NameAndValueOnly);
         QNetworkRequest upgrade(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(server->port()).arg(LiveServer::socketPath())));
-        upgrade.setRawHeader("Cookie", cookie);
         upgrade.setRawHeader("Origin", server->origin().toLatin1());
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, this, [this, page] {
-            QNetworkReply *reply = m_network.get(QNetworkRequest(page));
-            QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
-                m_fetched += reply->readAll().size() > 0;
-                reply->deleteLater();
+        auto *browser = new QObject;
+        browser->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, browser, &QObject::deleteLater);
+        m_thread.start();
+        QMetaObject::invokeMethod(browser, [this, browser, target, page, upgrade]() mutable {
+            auto *network = new QNetworkAccessManager(browser);
+            auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, browser);
+            QNetworkReply *entered = network->get(QNetworkRequest(target));
+            QObject::connect(entered, &QNetworkReply::finished, browser, [=, this]() mutable {
+                entered->deleteLater();
+                QByteArray cookie;
+                for (const QNetworkCookie &c : network->cookieJar()->cookiesForUrl(page))
+                    cookie = c.toRawForm(QNetworkCookie::NameAndValueOnly);
+                upgrade.setRawHeader("Cookie", cookie);
+                QObject::connect(socket, &QWebSocket::textMessageReceived, browser, [this, network, page] {
+                    QNetworkReply *reply = network->get(QNetworkRequest(page));
+                    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+                        m_fetched += reply->readAll().size() > 0;
+                        reply->deleteLater();
+                    });
+                });
+                socket->open(upgrade);
             });
         });
-        m_socket.open(upgrade);
         QElapsedTimer waited;
         waited.start();
         while (m_server->browserCount() == 0 && waited.elapsed() < 10000)
             QTest::qWait(5);
+    }
+    ~BrowserStandIn()
+    {
+        m_thread.quit();
+        m_thread.wait();
     }
     bool connected() const { return m_server->browserCount() > 0; }
     int fetched() const { return m_fetched; }
 
 private:
     LiveServer *m_server;
-    QNetworkAccessManager m_network;
-    QWebSocket m_socket;
-    int m_fetched = 0;
+    QThread m_thread;
+    std::atomic<int> m_fetched = 0;
 };
 
 } // namespace
