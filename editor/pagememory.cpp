@@ -176,15 +176,11 @@ qint64 peakBytes(const Shape &shape)
 {
     const qint64 text = 2 * qint64(shape.characters);
     // While decoding: the bytes and the text, and for UTF-8 the parts
-    // decoded before they are put in place, for UTF-16 the units in the
-    // machine's byte order. The others decode in place or a piece at a
-    // time (see icucodec.h).
+    // decoded before they are put in place. The others decode in place or
+    // a piece at a time (see icucodec.h).
     qint64 decoding = qint64(shape.bytes) + text;
-    const textcodec::Kind kind = kindOf(shape.encoding);
-    if (kind == textcodec::Kind::Utf8)
+    if (kindOf(shape.encoding) == textcodec::Kind::Utf8)
         decoding += text;
-    else if (kind == textcodec::Kind::Utf16)
-        decoding += qint64(shape.bytes);
     // While filling: the text, the document's buffer of it and its blocks,
     // a block for each line and each piece of a long line.
     const qint64 blocks = qint64(shape.lineEnds) + shape.characters / pagetext::kShortestPiece + 1;

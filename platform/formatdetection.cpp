@@ -113,14 +113,28 @@ Utf8Check checkUtf8(QByteArrayView bytes, parallel::Split split = {})
     return {valid, valid && !breaks};
 }
 
-bool breaksInPaneUtf16(QByteArrayView bytes, bool bigEndian)
+// In parts side by side: a page of UTF-16 has no other pass over it
+// before its text is decoded. Once `stopped` says so the answer is of no
+// use.
+bool breaksInPaneUtf16(QByteArrayView bytes, bool bigEndian, const Stopped &stopped, parallel::Split split)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        if (breaksInPane(bigEndian ? char32_t(p[i]) << 8 | p[i + 1] : char32_t(p[i + 1]) << 8 | p[i]))
-            return true;
-    }
-    return false;
+    const qsizetype units = bytes.size() / 2;
+    const std::vector<qsizetype> starts =
+        parallel::partStarts(units, parallel::partsFor(bytes.size(), split), 0, [](qsizetype) { return false; });
+    std::atomic<bool> breaks = false;
+    parallel::forEachPart(qsizetype(starts.size()) - 1, [&](qsizetype k) {
+        if (breaks.load(std::memory_order_relaxed) || (stopped && stopped()))
+            return;
+        for (qsizetype i = starts[size_t(k)]; i < starts[size_t(k) + 1]; ++i) {
+            const char32_t unit = bigEndian ? char32_t(p[2 * i]) << 8 | p[2 * i + 1] : char32_t(p[2 * i + 1]) << 8 | p[2 * i];
+            if (breaksInPane(unit)) {
+                breaks = true;
+                return;
+            }
+        }
+    });
+    return breaks;
 }
 
 // Whether the bytes (no mark) read in the encoding come back the same
@@ -131,7 +145,8 @@ bool whole(QByteArrayView bytes, Encoding encoding, const Stopped &stopped, para
     switch (info(encoding).kind) {
     case Kind::Windows1251: return true;
     case Kind::Utf8: return checkUtf8(bytes, split).kept;
-    case Kind::Utf16: return bytes.size() % 2 == 0 && !breaksInPaneUtf16(bytes, encoding == Encoding::Utf16Be);
+    case Kind::Utf16:
+        return bytes.size() % 2 == 0 && !breaksInPaneUtf16(bytes, encoding == Encoding::Utf16Be, stopped, split);
     case Kind::SingleByte: return icucodec::allDefined(bytes, encoding);
     default: break;
     }

@@ -45,6 +45,16 @@ void dropLastBreak(QString &text, qsizetype length)
     text.truncate(length);
 }
 
+// Where each part's lines go, and their end: each CR LF of a part is one
+// character.
+std::vector<qsizetype> linesStarts(const std::vector<qsizetype> &starts, const std::vector<qsizetype> &pairs)
+{
+    std::vector<qsizetype> at(pairs.size() + 1, 0);
+    for (size_t k = 0; k < pairs.size(); ++k)
+        at[k + 1] = at[k] + (starts[k + 1] - starts[k]) - pairs[k];
+    return at;
+}
+
 // Each part counts its CR LF pairs first, which tells where its lines go,
 // and then decodes them in place: the parts never start just after a CR,
 // nor inside a character. decodeInto(part, out, room) decodes one part.
@@ -66,9 +76,7 @@ QString singleByteLines(QByteArrayView bytes, parallel::Split split, DecodeInto 
     const auto part = [&](qsizetype k) { return bytes.sliced(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]); };
     std::vector<qsizetype> pairs(static_cast<size_t>(count));
     parallel::forEachPart(count, [&](qsizetype k) { pairs[size_t(k)] = cp1251::crLfPairs(part(k)); });
-    std::vector<qsizetype> at(size_t(count) + 1, 0);
-    for (size_t k = 0; k < size_t(count); ++k)
-        at[k + 1] = at[k] + (starts[k + 1] - starts[k]) - pairs[k];
+    const std::vector<qsizetype> at = linesStarts(starts, pairs);
     QString text(at.back(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     parallel::forEachPart(count, [&](qsizetype k) {
@@ -149,18 +157,47 @@ QString utf8Lines(QByteArrayView bytes, parallel::Split split)
 }
 
 // An even number of bytes: every pair is one unit, a lone surrogate too.
-QString utf16Lines(QByteArrayView bytes, bool bigEndian)
+// Each part counts its CR LF pairs first, which tells where its lines go,
+// and then puts them in place, as singleByteLines() does; a part is not
+// begun once `stopped` says so, and the text is then of no use.
+QString utf16Lines(QByteArrayView bytes, bool bigEndian, const Stopped &stopped, parallel::Split split)
 {
     const qsizetype n = bytes.size() / 2;
-    std::vector<char16_t> units(static_cast<size_t>(n));
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto unitAt = [in, bigEndian](qsizetype i) {
         const unsigned a = in[2 * i], b = in[2 * i + 1];
-        units[size_t(i)] = char16_t(bigEndian ? a << 8 | b : b << 8 | a);
-    }
-    QString text(n, Qt::Uninitialized);
-    const qsizetype length = foldLines(units.data(), n, reinterpret_cast<char16_t *>(text.data()));
-    dropLastBreak(text, length);
+        return char16_t(bigEndian ? a << 8 | b : b << 8 | a);
+    };
+    const std::vector<qsizetype> starts = parallel::partStarts(n, parallel::partsFor(bytes.size(), split), 0,
+                                                               [&](qsizetype at) { return unitAt(at - 1) == u'\r'; });
+    const qsizetype count = qsizetype(starts.size()) - 1;
+    const auto isStopped = [&stopped] { return stopped && stopped(); };
+    std::vector<qsizetype> pairs(static_cast<size_t>(count));
+    parallel::forEachPart(count, [&](qsizetype k) {
+        if (isStopped())
+            return;
+        qsizetype found = 0;
+        for (qsizetype i = starts[size_t(k)]; i + 1 < starts[size_t(k) + 1]; ++i)
+            found += unitAt(i) == u'\r' && unitAt(i + 1) == u'\n';
+        pairs[size_t(k)] = found;
+    });
+    if (isStopped())
+        return {};
+    const std::vector<qsizetype> at = linesStarts(starts, pairs);
+    QString text(at.back(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    parallel::forEachPart(count, [&](qsizetype k) {
+        if (isStopped())
+            return;
+        char16_t *to = out + at[size_t(k)];
+        const qsizetype end = starts[size_t(k) + 1];
+        for (qsizetype i = starts[size_t(k)]; i < end; ++i) {
+            const char16_t u = unitAt(i);
+            *to++ = u == u'\r' ? u'\n' : u;
+            i += u == u'\r' && i + 1 < end && unitAt(i + 1) == u'\n';
+        }
+    });
+    dropLastBreak(text, text.size());
     return text;
 }
 
@@ -373,7 +410,7 @@ QString decodeLines(QByteArrayView bytes, Encoding encoding, const Stopped &stop
 {
     switch (info(encoding).kind) {
     case Kind::Utf8: return utf8Lines(bytes, split);
-    case Kind::Utf16: return utf16Lines(bytes, encoding == Encoding::Utf16Be);
+    case Kind::Utf16: return utf16Lines(bytes, encoding == Encoding::Utf16Be, stopped, split);
     case Kind::Windows1251: return cp1251Lines(bytes, split);
     case Kind::SingleByte:
         return singleByteLines(bytes, split, [encoding](QByteArrayView part, char16_t *out, qsizetype room) {
