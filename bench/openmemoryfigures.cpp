@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -178,13 +179,15 @@ void openMemoryFigure(const Workspace &ws)
 
 void openCancelFigure(const Workspace &ws)
 {
-    // A Windows-1251 page, and one that ICU reads a piece at a time.
+    // A Windows-1251 page, one that ICU reads a piece at a time, and one
+    // of UTF-16, which is decoded whole.
     struct Case {
         const char *shape;
         const char *suffix;
         const char *count;
     };
-    for (const Case &c : {Case{"windows-1251", "", "12"}, Case{"shift_jis-short-lines", "_shift_jis", "6"}}) {
+    for (const Case &c : {Case{"windows-1251", "", "9"}, Case{"shift_jis-short-lines", "_shift_jis", "4"},
+                          Case{"utf-16le", "_utf16", "4"}}) {
         const QList<PageShape> all = shapes(ws);
         const auto shape = std::find_if(all.begin(), all.end(), [&](const PageShape &s) { return qstrcmp(s.name, c.shape) == 0; });
         const QString path = QDir(ws.folder).filePath(QStringLiteral("cancel-256mb.html"));
@@ -197,8 +200,8 @@ void openCancelFigure(const Workspace &ws)
         const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
         const auto name = [&](const char *figure) { return QLatin1String(figure) + QLatin1String(c.suffix); };
         report(name("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
-               QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at random "
-                              "moments of a 256 MB Open (%4)")
+               QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at moments "
+                              "all through a 256 MB Open and just before its end (%4)")
                        .arg(n.value(0), 0, 'f', 1)
                        .arg(n.value(1), 0, 'f', 1)
                        .arg(n.value(3), 0, 'f', 0)
@@ -230,11 +233,15 @@ int openMemoryChild(const QString &path, int argc, char **argv)
 }
 
 // --child open-cancel PATH SEED COUNT: Escape on the progress dialog at
-// random moments of the Open of path (a whole Open first tells how long
-// one takes); the longest and the median time from Escape until the
-// loader is gone, the most resident memory after it over before Open, how
-// many Opens were cancelled, and the longest the window's thread was held
-// at a time meanwhile.
+// moments of the Open of path (a whole Open first tells how long one
+// takes): one at random in each of COUNT even stretches of it, so that
+// every stage is met, and three just before its end, where the document
+// holds nearly the whole page and letting it go takes longest
+// (TARM_BENCH_CANCEL_EVERY=100: every 100 ms of it instead, to find the
+// worst moment; each cancel is told on the error output). The longest and
+// the median time from Escape until the loader is gone, the most resident
+// memory after it over before Open, how many Opens were cancelled, and the
+// longest the window's thread was held at a time meanwhile.
 int openCancelChild(const QString &path, quint32 seed, int count, int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -246,15 +253,24 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
     const qint64 wholeMs = clock.elapsed();
     newPageInProgram();
     QRandomGenerator random(seed);
+    QList<qint64> moments;
+    if (const qint64 every = qEnvironmentVariableIntValue("TARM_BENCH_CANCEL_EVERY"); every > 0) {
+        for (qint64 moment = 0; moment < wholeMs; moment += every)
+            moments << moment;
+    } else {
+        for (int i = 0; i < count; ++i)
+            moments << qint64((i + random.generateDouble()) * double(wholeMs) / count);
+        for (const int permille : {950, 980, 995})
+            moments << wholeMs * permille / 1000;
+    }
     QList<double> latencies;
     double worstMemory = 0;
     double longestStall = 0;
-    for (int i = 0; i < count; ++i) {
+    for (const qint64 moment : std::as_const(moments)) {
         while (loaderRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const double before = residentMb();
         startOpenInProgram(path);
-        const qint64 moment = random.bounded(std::max<qint64>(1, wholeMs * 9 / 10));
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < moment && mainWindow()->isOpening())
@@ -277,6 +293,9 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
             turn = now;
         }
         latencies << double(stop.nsecsElapsed()) / 1e6;
+        std::fprintf(stderr, "%s: Escape at %lld ms of %lld ms, the load ended %.1f ms later\n",
+                     qPrintable(QFileInfo(path).fileName()), static_cast<long long>(moment),
+                     static_cast<long long>(wholeMs), latencies.last());
         worstMemory = std::max(worstMemory, residentMb() / before);
     }
     const double longest = latencies.isEmpty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
