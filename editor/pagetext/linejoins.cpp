@@ -162,6 +162,7 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
     document.setUndoRedoEnabled(false);
     QTextCursor cursor;
     int editFrom = 0;   // the block count as the edit block began
+    int slices = 0;
     auto cut = cuts.begin();
     qsizetype from = 0;
     for (const qsizetype end : sliceEnds(text, cuts)) {
@@ -186,6 +187,8 @@ bool fill(QTextDocument &document, const QString &text, const std::function<bool
             editFrom = document.blockCount();
         } else {
             cursor.insertText(slice);
+            if ((++slices & 15) == 0)
+                adviseHugePages(document);
             if (document.blockCount() - editFrom >= kBlocksPerEdit) {
                 cursor.endEditBlock();
                 cursor.beginEditBlock();

@@ -15,6 +15,14 @@
 
 #include <algorithm>
 
+// The heap's own blocks, not a sanitizer's.
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define TARM_GLIBC_HEAP 1
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace pagetext {
 
 std::vector<bool> markingFormats(const QTextDocument &document)
@@ -41,6 +49,45 @@ qsizetype bufferIndexAt(const QTextDocument &document, int position)
     const QTextDocumentPrivate &d = *QTextDocumentPrivate::get(&document);
     const auto it = d.find(position);
     return it.atEnd() ? -1 : qsizetype(it->stringPosition) + (position - it.position());
+}
+
+namespace {
+
+// A block of the heap's large enough to have a mapping of its own (the
+// heap maps every block above 32 MB apart), its header at the mapping's
+// start: the whole mapping in huge pages, so that no mapping is split.
+void adviseHuge(const void *block)
+{
+#ifdef TARM_GLIBC_HEAP
+    constexpr size_t kMapped = size_t(64) << 20;
+    const size_t usable = block ? malloc_usable_size(const_cast<void *>(block)) : 0;
+    if (usable < kMapped)
+        return;
+    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(block) - 2 * sizeof(size_t)) & ~(pageSize - 1);
+    const quintptr to = (quintptr(block) + usable + pageSize - 1) & ~(pageSize - 1);
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(block);
+#endif
+}
+
+// The array a fragment map keeps its nodes in, the map's header first.
+template <class Map>
+const void *nodesOf(const Map &map)
+{
+    return map.fragment(1) - 1;
+}
+
+} // namespace
+
+void adviseHugePages(const QTextDocument &document)
+{
+    const QTextDocumentPrivate &d = *QTextDocumentPrivate::get(&document);
+    adviseHuge(nodesOf(d.blockMap()));
+    adviseHuge(nodesOf(d.fragmentMap()));
+    QString buffer = d.buffer();
+    adviseHuge(buffer.data_ptr().d_ptr());
 }
 
 QString bufferOf(const QTextDocument &document)

@@ -24,4 +24,13 @@ qsizetype bufferSize(const QTextDocument &document);
 // after the document's end.
 qsizetype bufferIndexAt(const QTextDocument &document, int position);
 
+// Asks the system for huge pages under the document's big arrays (its
+// buffer and the maps of its fragments and blocks, about 150 bytes a
+// line), where it gives them on request: a page of 11 million short lines
+// holds 2 GB in them, and giving back that many small pages took half of
+// the half second the document took to empty when its Open was stopped.
+// A hint, of no effect on what the document holds; where the system has
+// no huge pages, nothing.
+void adviseHugePages(const QTextDocument &document);
+
 } // namespace pagetext
