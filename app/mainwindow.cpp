@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -104,6 +105,7 @@ MainWindow::MainWindow(const QString &dataDir, shellopen::Opener open)
     setUpFindBar();
     setUpCheckList();
     // Once every feature has made the actions they list.
+    indexNames();
     setUpMenus();
     connectCommands();
 
@@ -123,6 +125,26 @@ MainWindow::MainWindow(const QString &dataDir, shellopen::Opener open)
     m_styleSheetDialog = std::make_unique<StyleSheetDialog>(m_open);
     m_scriptActionsDialog = std::make_unique<ScriptActionsDialog>(m_dataDir, m_open);
     m_aboutBox = std::make_unique<AboutBox>();
+    // Children made or renamed from now on are found by a search.
+    m_setUpNames.clear();
+}
+
+void MainWindow::indexNames()
+{
+    // A name two children share is left out: a search then finds the one
+    // findChild finds.
+    QSet<QString> shared;
+    for (QObject *child : findChildren<QObject *>()) {
+        const QString name = child->objectName();
+        if (name.isEmpty() || shared.contains(name))
+            continue;
+        if (m_setUpNames.contains(name)) {
+            m_setUpNames.remove(name);
+            shared.insert(name);
+        } else {
+            m_setUpNames.insert(name, child);
+        }
+    }
 }
 
 MainWindow::~MainWindow()

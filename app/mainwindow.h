@@ -8,6 +8,7 @@
 #include "platform/fileidentity.h"
 #include "platform/shellopen.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -88,7 +89,12 @@ public:
     CheckList *checkList() const { return m_checkList; }
 
     // The named child (action, menu, button) for code that works by name.
-    template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
+    template <class T> T *control(const QString &name) const
+    {
+        if (QObject *known = m_setUpNames.value(name); known && known->objectName() == name)
+            return qobject_cast<T *>(known);
+        return findChild<T *>(name);
+    }
 
 public Q_SLOTS:
     // File (New to Save As in mainwindowfile.cpp)
@@ -136,6 +142,9 @@ private:
     void setUpFindBar();
     void setUpCheckList();
     void connectCommands();
+    // The window's set-up looks up some two hundred controls by name, and a
+    // search of the whole tree for each took a twentieth of the start.
+    void indexNames();
     void toggleToolbarGroup(const ToolbarGroup &group);
     void restoreToolbarGroups();
     void saveToolbarGroups();
@@ -175,6 +184,9 @@ private:
     LivePreview *m_livePreview = nullptr;     // a child
     CheckList *m_checkList = nullptr;
     std::unique_ptr<OpeningPolicy> m_openingPolicy;
+    // While the window is set up: each name that one child alone has (see
+    // indexNames); empty after.
+    QHash<QString, QObject *> m_setUpNames;
 
     std::unique_ptr<SnippetStore> m_snippetStore;
     std::unique_ptr<MetadataDialog> m_metadataDialog;
