@@ -56,6 +56,9 @@ bool prepare(Workspace &ws)
     // The program's state folder (records of unfinished saves) in the run's
     // folder too, for the program and the children it starts.
     qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(ws.folder).filePath(QStringLiteral("state"))));
+    // And its settings: the user's switches (line numbers, closing tags)
+    // stay at their defaults whatever this machine's user last chose.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(ws.folder).filePath(QStringLiteral("config"))));
     return writeFile(ws.pagePath, ws.page) && writeFile(ws.utf8Path, ws.utf8Page)
         && writeFile(ws.longLinePath, ws.longLine) && writeFile(ws.longLine20mbPath, ws.longLine20mb);
 }
