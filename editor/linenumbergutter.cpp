@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QTextBlock>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMargin = 4;
@@ -130,9 +132,28 @@ void LineNumberGutter::followCaret()
 
 void LineNumberGutter::followPane(const QRect &rect, int dy)
 {
-    if (dy != 0)
+    if (dy != 0) {
         scroll(0, dy);
-    else if (numbersOnShow() != m_painted)
-        // Most keys change no number and move none: the gutter stays.
-        update(0, rect.y(), width(), rect.height());
+        m_rowsToCheck.translate(0, dy);
+        return;
+    }
+    // A key sends a dozen requests (its edit, the caret's old and new
+    // place, the layout), and comparing the numbers on show for each was a
+    // fifth of a key's cost: they are compared once, when the requests are
+    // in. The window's paint request is posted at a lower priority, so the
+    // rows that changed are painted in the same pass as the pane.
+    m_rowsToCheck |= QRect(0, rect.y(), width(), rect.height());
+    if (!m_checkPosted) {
+        m_checkPosted = true;
+        QMetaObject::invokeMethod(this, &LineNumberGutter::checkNumbers, Qt::QueuedConnection);
+    }
+}
+
+void LineNumberGutter::checkNumbers()
+{
+    m_checkPosted = false;
+    const QRect rows = std::exchange(m_rowsToCheck, QRect());
+    // Most keys change no number and move none: the gutter stays.
+    if (numbersOnShow() != m_painted)
+        update(rows);
 }

@@ -6,6 +6,7 @@
 // only the blocks on the screen.
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include "editor/pagetext/pagetext.h"
@@ -43,11 +44,15 @@ private:
     // again only after the document changed.
     int lineOf(const class QTextBlock &block) const;
     void followPane(const QRect &rect, int dy);
+    void checkNumbers();
     void followCaret();
 
     EditorPane *m_pane;
     int m_caretLine = -1;   // the first block of the caret's line
     std::vector<Number> m_painted;   // what the last paint drew
+    // The rows the pane's requests since the last check touched.
+    QRect m_rowsToCheck;
+    bool m_checkPosted = false;
     // The joins of the document at a revision, for lineOf.
     mutable QPointer<QTextDocument> m_mappedDocument;
     mutable int m_mappedRevision = -1;
