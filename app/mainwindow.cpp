@@ -320,6 +320,10 @@ void MainWindow::setPanelText(int index, const QString &text)
     // A text longer than the panel is cut there; its tooltip and the name a
     // screen reader reads have it whole.
     QLabel *panel = m_panels[index];
+    // Each edit says "Изменен" again, and cutting a text to its panel
+    // lays it out: a text already on show is left as it is.
+    if (m_panelTexts[index] == text)
+        return;
     m_panelTexts[index] = text;
     const int room = panel->contentsRect().width() - 2 * panel->margin() - panel->indent() - 2;
     const QString shown = panel->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
