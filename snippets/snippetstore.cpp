@@ -41,7 +41,13 @@ void SnippetStore::insert(const QString &slotName)
     // An edit block of its own, as a paste makes: typed or inserted text
     // next to it would otherwise join the same undo step.
     QTextCursor cursor = m_pane->textCursor();
+    const bool replacesSelection = cursor.hasSelection();
     pagetext::insertText(cursor, templateText(slotName));
-    m_pane->setTextCursor(cursor);
+    // The pane's caret went along with the text inserted at it: setting it
+    // again repainted its old and new places, a quarter of the cost of the
+    // insertion. A selection replaced is set, so that the pane tells that
+    // it has gone.
+    if (replacesSelection || cursor != m_pane->textCursor())
+        m_pane->setTextCursor(cursor);
     m_pane->ensureCursorVisible();
 }
