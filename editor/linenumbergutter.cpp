@@ -4,6 +4,7 @@
 #include "editor/pagetext/pagetext.h"
 #include "editor/panedocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTextBlock>
@@ -78,19 +79,24 @@ std::vector<LineNumberGutter::Number> LineNumberGutter::numbersOnShow() const
         return numbers;
     const QTextBlock first = block;
     const QTextBlock caretLine = firstOfLine(m_pane->textCursor().block());
-    const QPointF offset = m_pane->contentOffset();
     const int bottom = m_pane->viewport()->height();
     const int rowHeight = m_pane->fontMetrics().lineSpacing();
+    // Each block's top as the pane's paint finds it, from the first one's
+    // down by the heights: the pane's geometry of a block walks from the
+    // top of the screen to it, and asking it for each block made the
+    // walk a square of the blocks on show.
+    const QAbstractTextDocumentLayout &layout = *m_pane->document()->documentLayout();
+    qreal top = m_pane->blockBoundingGeometry(block).translated(m_pane->contentOffset()).top();
     int line = lineOf(block);
     for (; block.isValid(); block = block.next()) {
-        const QRectF box = m_pane->blockBoundingGeometry(block).translated(offset);
-        if (box.top() > bottom)
+        if (top > bottom)
             break;
         const bool starts = !pagetext::continuesLine(block);
         if (starts && block != first)
             ++line;
         if (starts && block.isVisible())
-            numbers.push_back({int(box.top()), rowHeight, line + 1, block == caretLine});
+            numbers.push_back({int(top), rowHeight, line + 1, block == caretLine});
+        top += layout.blockBoundingRect(block).height();
     }
     return numbers;
 }
