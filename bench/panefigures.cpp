@@ -116,7 +116,7 @@ void insertFigure(const Workspace &ws, QPlainTextEdit *bare)
     const Medians m = timePair(15, program, floor);
     takeOut(pane, middle, snippet.size(), &programPending);
     takeOut(bare, middle, snippet.size(), &floorPending);
-    report(QStringLiteral("insert_20mb"), m.program / m.floor, QStringLiteral("1.5"),
+    report(QStringLiteral("insert_20mb"), m.program / m.floor, QStringLiteral("1.2"),
            both(m, QStringLiteral("ms"), 3)
                + (inserted ? QString()
                            : QStringLiteral("; the snippet was not inserted, or the clipboard changed")));
