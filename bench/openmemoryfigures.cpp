@@ -236,9 +236,11 @@ int openMemoryChild(const QString &path, int argc, char **argv)
 // moments of the Open of path (a whole Open first tells how long one
 // takes): one at random in each of COUNT even stretches of it, so that
 // every stage is met, and three just before its end, where the document
-// holds nearly the whole page and letting it go takes longest
-// (TARM_BENCH_CANCEL_EVERY=100: every 100 ms of it instead, to find the
-// worst moment; each cancel is told on the error output). The longest and
+// holds nearly the whole page and letting it go takes longest; an Open
+// that comes in before its moment tells the length again, and the moment
+// is tried on the next (at most twice). TARM_BENCH_CANCEL_EVERY=100:
+// every 100 ms of a whole Open instead, to find the worst moment; each
+// cancel is told on the error output. The longest and
 // the median time from Escape until the loader is gone, the most resident
 // memory after it over before Open, how many Opens were cancelled, and the
 // longest the window's thread was held at a time meanwhile.
@@ -250,36 +252,48 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
     QElapsedTimer clock;
     clock.start();
     openInProgram(path);
-    const qint64 wholeMs = clock.elapsed();
+    qint64 wholeMs = clock.elapsed();
     newPageInProgram();
     QRandomGenerator random(seed);
-    QList<qint64> moments;
+    // Each moment as a share of a whole Open.
+    QList<double> moments;
     if (const qint64 every = qEnvironmentVariableIntValue("TARM_BENCH_CANCEL_EVERY"); every > 0) {
         for (qint64 moment = 0; moment < wholeMs; moment += every)
-            moments << moment;
+            moments << double(moment) / double(wholeMs);
     } else {
         for (int i = 0; i < count; ++i)
-            moments << qint64((i + random.generateDouble()) * double(wholeMs) / count);
-        for (const int permille : {950, 980, 995})
-            moments << wholeMs * permille / 1000;
+            moments << (i + random.generateDouble()) / count;
+        moments << 0.95 << 0.98 << 0.995;
     }
     QList<double> latencies;
     double worstMemory = 0;
     double longestStall = 0;
-    for (const qint64 moment : std::as_const(moments)) {
+    for (qsizetype i = 0, tries = 0; i < moments.size(); ++i) {
         while (loaderRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const double before = residentMb();
-        startOpenInProgram(path);
+        const qint64 moment = qint64(moments[i] * double(wholeMs));
         QElapsedTimer wait;
         wait.start();
+        startOpenInProgram(path);
         while (wait.elapsed() < moment && mainWindow()->isOpening())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         auto *dialog = mainWindow()->findChild<QProgressDialog *>(QStringLiteral("OpenProgress"));
         if (!mainWindow()->isOpening() || !dialog) {
+            // The page came in first: the machine is less busy than when
+            // the whole Open was timed. The moment again, of this Open.
+            const bool early = !mainWindow()->isOpening() && wait.elapsed() < moment;
+            if (early && tries < 2) {
+                ++tries;
+                wholeMs = wait.elapsed();
+                --i;
+            } else {
+                tries = 0;
+            }
             newPageInProgram();
             continue;
         }
+        tries = 0;
         QElapsedTimer stop;
         stop.start();
         QTest::keyClick(dialog, Qt::Key_Escape);
