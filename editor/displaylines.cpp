@@ -114,7 +114,16 @@ void DisplayLines::bind(QTextDocument *document)
     // Open may have counted the page's rows while it filled the document.
     std::unique_ptr<rowsahead::Counted> counted(
         m_doc->findChild<rowsahead::Counted *>(QString(), Qt::FindDirectChildrenOnly));
-    if (counted && m_rows && counted->settings == m_settings) {
+    // Its width may be the one the pane takes for the new page (see
+    // rowsahead.h); the next laid-out block tells whether it is.
+    Settings atWidth = m_settings;
+    if (counted)
+        atWidth.lineWidth = counted->settings.lineWidth;
+    if (counted && m_rows && counted->settings == atWidth) {
+        if (atWidth.lineWidth != m_settings.lineWidth) {
+            m_settings = atWidth;
+            m_rows = std::make_unique<MonospaceRows>(m_settings.font, m_doc->defaultTextOption(), m_settings.lineWidth);
+        }
         m_blockCount = m_doc->blockCount();
         m_uncounted = counted->uncounted;
         startIdle();

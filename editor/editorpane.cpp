@@ -37,6 +37,11 @@ bool EditorPane::lineNumbersShown() const
     return m_lineNumbers && !m_lineNumbers->isHidden();
 }
 
+int EditorPane::narrowingFor(int blockCount) const
+{
+    return lineNumbersShown() ? m_lineNumbers->widthFor(blockCount) - viewportMargins().left() : 0;
+}
+
 void EditorPane::placeLineNumbers()
 {
     const int width = lineNumbersShown() ? m_lineNumbers->widthNeeded() : 0;

@@ -24,6 +24,9 @@ public:
     LineNumberGutter *lineNumbers() const { return m_lineNumbers; }
     // Keeps room for the gutter as wide as the page's numbers need.
     void placeLineNumbers();
+    // How many pixels narrower the text is once a page of so many blocks
+    // is in place than now (the gutter widens with the page's numbers).
+    int narrowingFor(int blockCount) const;
 
 Q_SIGNALS:
     // Before the pane handles a key press.

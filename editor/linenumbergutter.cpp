@@ -50,9 +50,14 @@ LineNumberGutter::LineNumberGutter(EditorPane *pane)
 
 int LineNumberGutter::widthNeeded() const
 {
+    return widthFor(m_pane->blockCount());
+}
+
+int LineNumberGutter::widthFor(int blockCount) const
+{
     // The block count bounds the line count; the width changes with a
     // digit more, not with every line a long line's pieces add.
-    const int widest = digits(std::max(m_pane->blockCount(), 10));
+    const int widest = digits(std::max(blockCount, 10));
     return 2 * kMargin + m_pane->fontMetrics().horizontalAdvance(QLatin1Char('9')) * widest;
 }
 

@@ -34,6 +34,8 @@ public:
 
     // Room for the widest number the page has, and a margin each side.
     int widthNeeded() const;
+    // The same for a page of so many blocks.
+    int widthFor(int blockCount) const;
     QSize sizeHint() const override { return {widthNeeded(), 0}; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "editor/rowsahead.h"
 
+#include "editor/editorpane.h"
 #include "editor/monospacerows.h"
 #include "editor/pagetext/pagetext.h"
 
@@ -7,13 +8,46 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <limits>
+
 namespace rowsahead {
+
+namespace {
+
+// The number of digits of the text's line count, read a megabyte at a
+// time so that a stop is heard within one; none when stopped.
+std::optional<size_t> lineDigits(QStringView text, const std::function<bool()> &stopped)
+{
+    constexpr qsizetype kPart = 1 << 20;
+    qsizetype lines = 1;
+    for (qsizetype at = 0; at < text.size(); at += kPart) {
+        if (stopped())
+            return std::nullopt;
+        lines += text.sliced(at, std::min(kPart, text.size() - at)).count(u'\n');
+    }
+    size_t digits = 1;
+    for (; lines >= 10; lines /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
 
 Counter::Counter(QPlainTextEdit &pane)
     : m_option(pane.document()->defaultTextOption())
 {
     if (const DisplayLines *lines = pane.findChild<DisplayLines *>())
         m_settings = lines->countingSettings();
+    // The gutter is as wide as the page's widest number needs, a digit at
+    // a time: asked here, on the pane's thread, for each count of digits.
+    if (const auto *editor = qobject_cast<const EditorPane *>(&pane)) {
+        for (int blocks = 1;; blocks *= 10) {
+            m_narrowing.push_back(editor->narrowingFor(blocks));
+            if (blocks > std::numeric_limits<int>::max() / 10)
+                break;
+        }
+    }
 }
 
 Counter::~Counter()
@@ -39,12 +73,21 @@ void Counter::stop()
 
 void Counter::count(std::stop_token token, const QString &text, const std::function<bool()> &stopped)
 {
+    const QStringView all(text);
+    // The width the text will have once the page's blocks, one a line, are
+    // in place.
+    if (!m_narrowing.empty()) {
+        const std::optional<size_t> digits
+            = lineDigits(all, [&] { return token.stop_requested() || (stopped && stopped()); });
+        if (!digits)
+            return;
+        m_settings->lineWidth -= m_narrowing[std::min(*digits, m_narrowing.size()) - 1];
+    }
     // A counter of this thread's own: it learns the characters it meets
     // from the font, which each thread asks of its own font engines.
     MonospaceRows rows(m_settings->font, m_option, m_settings->lineWidth);
     if (!rows.usable())
         return;
-    const QStringView all(text);
     for (qsizetype from = 0; from <= all.size();) {
         if (m_rows.size() % 4096 == 0 && (token.stop_requested() || (stopped && stopped())))
             return;

@@ -6,7 +6,9 @@
 // its document. Each line is counted from the page's text as DisplayLines
 // counts a block (MonospaceRows, at the settings the pane counts at); the
 // lines it cannot count that way are left to DisplayLines, and so is the
-// whole page when its blocks do not match its lines one for one.
+// whole page when its blocks do not match its lines one for one. The
+// line width is the one the pane will have with the page in place: the
+// gutter of line numbers widens with the page's number of lines.
 
 #include "editor/displaylines.h"
 
@@ -60,6 +62,9 @@ private:
 
     std::optional<DisplayLines::Settings> m_settings;
     QTextOption m_option;
+    // By the digits of a page's block count, less one: how much narrower
+    // the text is with such a page in place (see EditorPane::narrowingFor).
+    std::vector<int> m_narrowing;
     // Per line: its length and its rows, or -1 when it was not counted
     // (both below DisplayLines::kKeptLayout).
     std::vector<qint16> m_lengths;

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "editor/displaylines.h"
 #include "editor/editorpane.h"
+#include "editor/linenumbergutter.h"
 #include "editor/pageloader.h"
 #include "editor/panedocument.h"
 #include "editor/pagetext/pagetext.h"
@@ -160,9 +161,18 @@ private Q_SLOTS:
     // its document: the caret panel is exact at the page's end at once,
     // before any idle time, and every block's count is its layout's. The
     // lines it cannot count so (tabs, a long line, one held as several
-    // blocks) are counted by the idle work as ever.
+    // blocks) are counted by the idle work as ever. With the line numbers
+    // shown, the gutter widens for the page's numbers as the page comes:
+    // the rows are counted at the width the text has then.
+    void openCountsTheRowsAsItFills_data()
+    {
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("without line numbers") << false;
+        QTest::newRow("with line numbers") << true;
+    }
     void openCountsTheRowsAsItFills()
     {
+        QFETCH(bool, numbers);
         QStringList lines;
         for (int i = 0; i < 3000; ++i)
             lines << words(i % 37, quint32(i));
@@ -173,9 +183,13 @@ private Q_SLOTS:
         testsupport::DataDir dir;
         dir.write(QStringLiteral("page.html"), text.toUtf8());
         Pane p(QStringLiteral("<html>"));
+        p.pane.setLineNumbersShown(numbers);
         QVERIFY(p.settled());
+        const int gutterBefore = numbers ? p.pane.lineNumbers()->width() : 0;
         PageLoader loader(dir.file(QStringLiteral("page.html")), p.pane);
         panedocument::replace(p.pane, loader.take().document);
+        if (numbers)
+            QVERIFY(p.pane.lineNumbers()->width() > gutterBefore);
         QTextDocument *doc = p.pane.document();
         QCOMPARE(pagetext::textBetween(*doc, 0, doc->characterCount() - 1), text);
         QVERIFY(doc->blockCount() > 3000);
