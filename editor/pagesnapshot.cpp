@@ -45,6 +45,14 @@ QString take(const QTextDocument &document, textcodec::Format format, QString sp
     return text;
 }
 
+QString spareFor(qsizetype characters)
+{
+    // Room for the page to grow a little.
+    QString spare(characters + characters / 8 + 16, Qt::Uninitialized);
+    spare.fill(QChar());
+    return spare;
+}
+
 namespace {
 
 // Writes text in the encoding onto out as Save's encoder does: what the

@@ -26,6 +26,11 @@ namespace pagesnapshot {
 // fault per four kilobytes.
 QString take(const QTextDocument &document, textcodec::Format format, QString spare = QString());
 
+// On any thread: memory for take()'s copy of a document of about this
+// many characters, each of its pages already touched, so that the first
+// copy does not take its page faults on the window's thread.
+QString spareFor(qsizetype characters);
+
 // On any thread: the bytes pagefile::bytes(path, document, format) gives
 // for the document the text was taken from, and `appended` written after
 // them as the file's encoding writes it. None when a character the

@@ -131,6 +131,16 @@ void LivePreview::show()
     sendNow();
     writeEntryFile(m_server->newEntry());
     m_open(entryFile());
+    // The first send's copy of the text would otherwise take fresh memory
+    // on the window's thread: a page fault per four kilobytes, 35 ms of a
+    // key's wait on the 20 MB page.
+    if (m_spare.isNull())
+        backgroundjob::run<QString>(
+            this, [characters = m_pane->document()->characterCount()] { return pagesnapshot::spareFor(characters); },
+            [this](QString spare) {
+                if (m_spare.isNull())
+                    m_spare = std::move(spare);
+            });
 }
 
 void LivePreview::pageReplaced()

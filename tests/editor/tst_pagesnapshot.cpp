@@ -165,6 +165,12 @@ private Q_SLOTS:
         const QString third = pagesnapshot::take(*document, {}, std::move(spare));
         QCOMPARE(third.constData(), memory);
         QCOMPARE(third, second);
+        // Memory made ahead for a page of the size is taken as it is.
+        QString ahead = pagesnapshot::spareFor(document->characterCount());
+        const QChar *made = ahead.constData();
+        const QString fourth = pagesnapshot::take(*document, {}, std::move(ahead));
+        QCOMPARE(fourth.constData(), made);
+        QCOMPARE(fourth, second);
     }
 };
 
