@@ -201,6 +201,7 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
     }
     // The document may have been swapped for one filled elsewhere.
     pagetext::keep(document());
+    toolkitprivate::forgetWidestBlock(*this);
     QTextCursor cursor = textCursor();
     if (cursor.hasSelection() && pagetext::onlyJoins(*document(), cursor.selectionStart(), cursor.selectionEnd())) {
         cursor.setPosition(cursor.position());
@@ -224,6 +225,7 @@ void EditorPane::keyPressEvent(QKeyEvent *event)
 void EditorPane::inputMethodEvent(QInputMethodEvent *event)
 {
     const pagetext::SelectionMark mark(textCursor());
+    toolkitprivate::forgetWidestBlock(*this);
     QPlainTextEdit::inputMethodEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QVariant>
 
 #include <private/qabstracttextdocumentlayout_p.h>
 #include <private/qguiapplication_p.h>
@@ -75,14 +76,14 @@ struct Reach {
 };
 template struct Reach<CursorsOfDocument, &QTextDocumentPrivate::cursors>;
 
-} // namespace
-
-bool followPaneWidth(QPlainTextEdit &pane)
+// The pane's layout's private part, or null where the layout is not as
+// this Qt builds it or the pane is not its main view.
+PlainLayoutPrivate *plainLayoutOf(QPlainTextEdit &pane)
 {
     QTextDocument *document = pane.document();
     auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
     if (!layout)
-        return false;
+        return nullptr;
     // The view's private part by its address alone: the sanitizer's checks
     // of a cast to its type would need type information the toolkit does
     // not export.
@@ -96,8 +97,20 @@ bool followPaneWidth(QPlainTextEdit &pane)
         && (d->mainViewPrivate == view || d->mainViewPrivate == nullptr);
     layout->setCursorWidth(cursorWidth);
     if (!known)
-        return false;
+        return nullptr;
     d->mainViewPrivate = view;
+    return d;
+}
+
+} // namespace
+
+bool followPaneWidth(QPlainTextEdit &pane)
+{
+    PlainLayoutPrivate *d = plainLayoutOf(pane);
+    if (!d)
+        return false;
+    QTextDocument *document = pane.document();
+    auto *layout = static_cast<QPlainTextDocumentLayout *>(document->documentLayout());
     const qreal width = pane.viewport()->width();
     if (d->width == width)
         return true;
@@ -113,6 +126,20 @@ bool followPaneWidth(QPlainTextEdit &pane)
         block.clearLayout();
     Q_EMIT layout->update();
     return true;
+}
+
+void forgetWidestBlock(QPlainTextEdit &pane)
+{
+    QAbstractTextDocumentLayout *layout = pane.document()->documentLayout();
+    // Checked once a layout: the check has the pane painted again.
+    static constexpr char kChecked[] = "toolkitprivate.widestBlockKnown";
+    QVariant known = layout->property(kChecked);
+    if (!known.isValid()) {
+        known = plainLayoutOf(pane) != nullptr;
+        layout->setProperty(kChecked, known);
+    }
+    if (known.toBool())
+        static_cast<PlainLayoutPrivate *>(QObjectPrivate::get(layout))->maximumWidthBlockNumber = -1;
 }
 
 void letCursorsGo(QTextDocument &document)

@@ -56,6 +56,14 @@ void deliverKeyNow(QWindow *window, const SystemKey &key);
 // is then the caller's to do.
 bool followPaneWidth(QPlainTextEdit &pane);
 
+// The layout forgets which block is the widest. When the block it names
+// gets narrower, the toolkit measures every block of the page for the
+// widest, giving each a layout object: 70 ms for a key typed into the
+// first line of a 20 MB page. A pane that wraps its lines never scrolls
+// sideways, so the widest width may stay as it is. Nothing where the
+// layout is not as this Qt builds it.
+void forgetWidestBlock(QPlainTextEdit &pane);
+
 // Every cursor into the document becomes a null cursor, as when the
 // document is deleted: done on the document's thread before the document
 // is deleted on another, so that no cursor kept here (an extra selection,
