@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -198,8 +199,10 @@ void openCancelFigure(const Workspace &ws)
         QFile::remove(path);
         const bool ran = n.size() == 5 && n[3] > 0;
         const QString failed = ran ? QString() : QStringLiteral("; no Open was cancelled");
+        // A figure that measured nothing fails rather than reads 0.
+        const auto measured = [&](double value) { return ran ? value : 99; };
         const auto name = [&](const char *figure) { return QLatin1String(figure) + QLatin1String(c.suffix); };
-        report(name("open_cancel_latency"), n.value(0) / 500, QStringLiteral("1.0"),
+        report(name("open_cancel_latency"), measured(n.value(0) / 500), QStringLiteral("1.0"),
                QStringLiteral("longest %1 ms from Escape to the load's end, median %2 ms, %3 cancels at moments "
                               "all through a 256 MB Open and just before its end (%4)")
                        .arg(n.value(0), 0, 'f', 1)
@@ -207,9 +210,9 @@ void openCancelFigure(const Workspace &ws)
                        .arg(n.value(3), 0, 'f', 0)
                        .arg(QLatin1String(c.shape))
                    + failed);
-        report(name("open_cancel_memory"), n.value(2), QStringLiteral("1.1"),
+        report(name("open_cancel_memory"), measured(n.value(2)), QStringLiteral("1.1"),
                QStringLiteral("resident memory after the cancel over before Open, at most") + failed);
-        report(name("open_cancel_stall"), n.value(4) / 50, QStringLiteral("1.0"),
+        report(name("open_cancel_stall"), measured(n.value(4) / 50), QStringLiteral("1.0"),
                QStringLiteral("the window's thread held at most %1 ms at a time from Escape to the load's end "
                               "(against max_stall's 50 ms)")
                        .arg(n.value(4), 0, 'f', 1)
@@ -249,9 +252,21 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
     QApplication app(argc, argv);
     startProgram();
     mainWindow()->setOpeningPolicy({.waitedBytes = 0, .dialogMs = 0, .beforeRead = {}});
+    // An error box (a page that no longer fits in memory on a crowded
+    // machine) is said and closed: nobody is there to answer it.
+    const auto closeErrorBoxes = [] {
+        modal::setResponder([](QDialog &dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+                std::fprintf(stderr, "open-cancel: an error box: %s\n", qPrintable(box->text()));
+            return int(QDialog::Rejected);
+        });
+    };
     QElapsedTimer clock;
     clock.start();
-    openInProgram(path);
+    startOpenInProgram(path);
+    closeErrorBoxes();
+    while (mainWindow()->isOpening())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     qint64 wholeMs = clock.elapsed();
     newPageInProgram();
     QRandomGenerator random(seed);
@@ -276,6 +291,7 @@ int openCancelChild(const QString &path, quint32 seed, int count, int argc, char
         QElapsedTimer wait;
         wait.start();
         startOpenInProgram(path);
+        closeErrorBoxes();
         while (wait.elapsed() < moment && mainWindow()->isOpening())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         auto *dialog = mainWindow()->findChild<QProgressDialog *>(QStringLiteral("OpenProgress"));
