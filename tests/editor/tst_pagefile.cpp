@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 #include "platform/parallel.h"
+#include "support/joinedpage.h"
 #include "support/testsupport.h"
 
 #include <QTextBlock>
@@ -77,28 +78,7 @@ private Q_SLOTS:
         pane->setPlainText(text);
         QTextDocument *doc = pane->document();
 
-        // Edits scatter the text over the document's buffer.
-        QTextCursor cursor(doc);
-        for (int i = 0; i < 200; ++i) {
-            cursor.setPosition((i * 7919) % (doc->characterCount() - 1));
-            if (i % 4 == 0)
-                cursor.insertText(QStringLiteral("вставка "));
-            else if (i % 4 == 1)
-                cursor.insertText(QStringLiteral("a\nb"));
-            else if (i % 4 == 2)
-                cursor.insertBlock();   // a line broken in two where the buffer holds no line break
-            else {
-                cursor.setPosition(cursor.position() + 5, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-            }
-        }
-        // A pair typed in two steps: its halves lie apart in the buffer.
-        cursor.setPosition(100);
-        cursor.insertText(QString(QChar(0xDE00)));
-        cursor.setPosition(100);
-        cursor.insertText(QString(QChar(0xD83D)));
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString(QChar(QChar::LineSeparator)) + QStringLiteral("последняя"));
+        testsupport::scatterEdits(*doc, 200);
         pane->setFocus();
         type(pane, QStringLiteral("набрано"));
         doc->undo();

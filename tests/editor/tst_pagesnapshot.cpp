@@ -8,6 +8,7 @@
 #include "editor/pagesnapshot.h"
 #include "editor/pagetext/pagetext.h"
 #include "platform/parallel.h"
+#include "support/joinedpage.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,26 +25,7 @@ enum class Page { Edited, LongLines, ScriptEscapes };
 // pair typed in two steps (its halves apart), a line separator.
 void edit(QTextDocument &document)
 {
-    QTextCursor cursor(&document);
-    for (int i = 0; i < 120; ++i) {
-        cursor.setPosition((i * 7919) % (document.characterCount() - 1));
-        if (i % 4 == 0)
-            cursor.insertText(QStringLiteral("вставка "));
-        else if (i % 4 == 1)
-            cursor.insertText(QStringLiteral("a\nb"));
-        else if (i % 4 == 2)
-            cursor.insertBlock();
-        else {
-            cursor.setPosition(std::min(cursor.position() + 5, document.characterCount() - 1), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
-    }
-    cursor.setPosition(100);
-    cursor.insertText(QString(QChar(0xDE00)));
-    cursor.setPosition(100);
-    cursor.insertText(QString(QChar(0xD83D)));
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString(QChar(QChar::LineSeparator)) + QStringLiteral("последняя"));
+    testsupport::scatterEdits(document, 120);
 }
 
 std::unique_ptr<QTextDocument> pageOf(Page kind)

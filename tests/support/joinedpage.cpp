@@ -3,6 +3,8 @@
 #include "editor/pagetext/pagetext.h"
 #include "support/testsupport.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include <QTextBlock>
@@ -59,6 +61,30 @@ QString joinedText(const QTextDocument &document)
         out += block.text();
     }
     return out;
+}
+
+void scatterEdits(QTextDocument &document, int rounds)
+{
+    QTextCursor cursor(&document);
+    for (int i = 0; i < rounds; ++i) {
+        cursor.setPosition((i * 7919) % (document.characterCount() - 1));
+        if (i % 4 == 0)
+            cursor.insertText(QStringLiteral("вставка "));
+        else if (i % 4 == 1)
+            cursor.insertText(QStringLiteral("a\nb"));
+        else if (i % 4 == 2)
+            cursor.insertBlock();   // a line broken in two where the buffer holds no line break
+        else {
+            cursor.setPosition(std::min(cursor.position() + 5, document.characterCount() - 1), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    cursor.setPosition(100);
+    cursor.insertText(QString(QChar(0xDE00)));
+    cursor.setPosition(100);
+    cursor.insertText(QString(QChar(0xD83D)));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(QChar(QChar::LineSeparator)) + QStringLiteral("последняя"));
 }
 
 } // namespace testsupport

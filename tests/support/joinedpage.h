@@ -32,4 +32,10 @@ inline QString withoutJoins(QString text)
 // continues a line and '\n' before every other.
 QString joinedText(const QTextDocument &document);
 
+// Edits that scatter the text over the document's buffer: `rounds`
+// insertions, line breaks and removals all over it, then a surrogate pair
+// typed in two steps (its halves lie apart in the buffer) and a last line
+// after a line separator.
+void scatterEdits(QTextDocument &document, int rounds);
+
 } // namespace testsupport
