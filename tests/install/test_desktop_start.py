@@ -25,10 +25,15 @@ X_TOOLS_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 
 def top_windows():
-    """(id, name, instance, class) of every named window on the display."""
+    """(id, name, instance, class) of every named window on the display, or
+    None with xwininfo's complaint when the listing failed: a window that
+    goes while xwininfo walks the tree (a program starting up makes and
+    drops some) fails the walk with BadWindow, and the next one is whole."""
     listing = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, encoding="utf-8",
-                             env=X_TOOLS_ENV, check=True)
-    return [m.groups() for m in map(WINDOW_LINE.match, listing.stdout.splitlines()) if m]
+                             env=X_TOOLS_ENV)
+    if listing.returncode != 0:
+        return None, listing.stderr
+    return [m.groups() for m in map(WINDOW_LINE.match, listing.stdout.splitlines()) if m], ""
 
 
 def window_pid(window):
@@ -90,17 +95,20 @@ class DesktopStart(unittest.TestCase):
                                    stdout=output, stderr=subprocess.STDOUT)
         self.running.append(process)
         deadline = time.monotonic() + START_TIMEOUT
+        complaint = ""
         while time.monotonic() < deadline:
             if process.poll() is not None:
                 output.seek(0)
                 self.fail("the program ended with code %d:\n%s" % (
                     process.returncode, output.read().decode("utf-8", "replace")))
-            for window, name, instance, klass in top_windows():
+            windows, complaint = top_windows()
+            for window, name, instance, klass in windows or []:
                 if name == "Тарм" and window_pid(window) == process.pid:
                     self.assertEqual((instance, klass), ("tarm", "tarm"))
                     return process
             time.sleep(0.2)
-        self.fail("no window \"Тарм\" within %d s" % START_TIMEOUT)
+        self.fail("no window \"Тарм\" within %d s%s" % (
+            START_TIMEOUT, "; xwininfo: " + complaint if complaint else ""))
 
     def stop(self, process):
         process.kill()
